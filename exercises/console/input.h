@@ -1,0 +1,77 @@
+// Standard input of an exercise as a text stream with one pending byte.
+//
+// The stream drops every CR byte, ends at a 0x1A byte (nothing behind it is read) and,
+// when it is a terminal in a UTF-8 locale, turns what the user types into code page 437
+// bytes ("?" for a character that code page 437 lacks). A terminal is read a line at a
+// time, as the user ends each line with Enter; a file or pipe in blocks of 512 bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "cp437.h"
+
+namespace console {
+
+class Input {
+public:
+    static constexpr int end = -1;
+
+    // Standard input (descriptor 0). Whether it is a terminal and whether the terminal
+    // speaks UTF-8 is decided here, once.
+    static Input& standard();
+
+    // Reads `bytes` as if they were a file: the tests' and fuzzers' stand-in.
+    explicit Input(std::string_view bytes);
+
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // The pending byte (0 to 255), or `end`. Waits for the next line or block when
+    // nothing is pending.
+    int peek();
+
+    // Takes the pending byte; does nothing at the end.
+    void advance();
+
+    // At a terminal, drops the rest of the line being read, its line feed included, so
+    // that the next read waits for a new line. For a file or pipe, does nothing.
+    void discard_pending();
+
+    bool is_terminal() const { return terminal_; }
+
+private:
+    Input(int descriptor, bool terminal, bool translate_utf8);
+
+    // Reads the next raw chunk and decodes it into `decoded_`. False at the end.
+    bool refill();
+    std::size_t read_raw();
+    void decode(std::size_t raw_length);
+    void append(std::uint8_t byte);
+
+    int descriptor_ = -1;  // -1: read from `memory_`
+    std::string_view memory_;
+    bool terminal_ = false;
+    bool translate_utf8_ = false;
+    bool ended_ = false;          // end of file, a read error or a 0x1A byte
+    bool line_continues_ = false;  // the last terminal chunk stopped short of its line feed
+    cp437::Utf8Decoder utf8_;
+    std::array<std::uint8_t, 512> raw_{};
+    // A chunk decodes to at most one byte more than it has: a UTF-8 sequence broken off
+    // at the chunk's first byte yields its "?" besides that byte.
+    std::array<std::uint8_t, 512 + 1> decoded_{};
+    std::size_t position_ = 0;
+    std::size_t length_ = 0;
+};
+
+// Blank and 0x09 to 0x0D; bytes 0x80 to 0xFF are never white space.
+constexpr bool is_white_space(int byte) {
+    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+}
+
+// Passes over white space, empty lines included, waiting for more input as needed.
+void skip_white_space(Input& input);
+
+}  // namespace console

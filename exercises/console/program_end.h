@@ -1,0 +1,18 @@
+// The ways an exercise ends.
+#pragma once
+
+namespace console {
+
+// The normal end: writes out standard output and returns the exit status for `main`
+// (0, or the status of a failed write).
+int normal_end();
+
+// The abnormal-termination path: "Abnormal program termination" and a line break on
+// standard error, then exit status 3, without writing out buffered standard output.
+[[noreturn]] void abnormal_end();
+
+// Standard output could not be written: one German line on standard error, then a
+// non-zero exit status.
+[[noreturn]] void report_write_failure();
+
+}  // namespace console
