@@ -1,0 +1,60 @@
+// The PC text screen as the program sees it: 25 rows of 80 cells, each a code page 437
+// byte and a colour byte, with the border colour, the current colour byte, the output
+// position and the held wrap at the end of the last row.
+//
+// Colour byte: bits 0 to 3 foreground, bits 4 to 6 background, bit 7 blink.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace joydemo {
+
+struct Cell {
+    std::uint8_t character = 0x20;
+    std::uint8_t colour = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+class TextScreen {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    // Rows and columns count from 1.
+    const Cell& cell(int row, int column) const;
+
+    std::uint8_t colour() const { return colour_; }
+    std::uint8_t border() const { return border_; }
+    int row() const { return row_; }
+    int column() const { return column_; }
+    bool wrap_held() const { return wrap_held_; }
+
+    void set_colour(std::uint8_t colour_byte) { colour_ = colour_byte; }
+    void set_border(std::uint8_t border) { border_ = border; }
+
+    // Writes each byte as a glyph in the current colour; no byte is a control code. A
+    // text of at most 80 bytes that does not fit before column 81 starts on a new line.
+    // After the last byte written into row 25, column 80 the wrap is held, not scrolled.
+    void print_text(std::string_view text);
+    // To column 1 of the next row, scrolling on row 25 (twice for a held wrap).
+    void print_line_end();
+    // Moves the output position and drops a held wrap.
+    void locate(int row, int column);
+    // Blanks every cell in the current colour, home position, drops a held wrap.
+    void clear();
+
+private:
+    void scroll();
+    void new_line();
+
+    std::array<Cell, rows * columns> cells_{};
+    std::uint8_t colour_ = 0x07;
+    std::uint8_t border_ = 0;
+    int row_ = 1;
+    int column_ = 1;
+    bool wrap_held_ = false;
+};
+
+}  // namespace joydemo
