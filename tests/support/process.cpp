@@ -1,0 +1,219 @@
+#include "test_support/process.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace test_support {
+namespace {
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    for (const auto& addition : extra_env) {
+        const auto name = addition.substr(0, addition.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(addition);
+    }
+    return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    for (auto& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+std::string temporary_file_with(std::string_view bytes) {
+    char path[] = "/tmp/test-stdin-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
+        return {};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return path;
+}
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+struct Spawn {
+    std::string program;
+    std::string_view stdin_bytes;
+    std::vector<std::string> extra_env;
+    StdinKind kind = StdinKind::pipe;
+    std::vector<std::string> args;
+    std::string stdout_path;  // empty: a pipe
+};
+
+ProcessResult spawn_and_collect(const Spawn& spawn) {
+    ProcessResult result;
+    // A reader that goes away must not kill the test with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    int in_pipe[2] = {-1, -1};
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2] = {-1, -1};
+    std::string stdin_file;
+    if (spawn.kind == StdinKind::pipe && pipe(in_pipe) != 0) {
+        ADD_FAILURE() << "pipe";
+        return result;
+    }
+    if (spawn.kind == StdinKind::file) {
+        stdin_file = temporary_file_with(spawn.stdin_bytes);
+    }
+    if ((spawn.stdout_path.empty() && pipe(out_pipe) != 0) || pipe(err_pipe) != 0) {
+        ADD_FAILURE() << "pipe";
+        return result;
+    }
+
+    auto env = merged_environment(spawn.extra_env);
+    auto envp = pointers(env);
+    std::vector<std::string> argv_strings{spawn.program};
+    argv_strings.insert(argv_strings.end(), spawn.args.begin(), spawn.args.end());
+    auto argv = pointers(argv_strings);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        if (spawn.kind == StdinKind::pipe) {
+            dup2(in_pipe[0], 0);
+        } else if (spawn.kind == StdinKind::file) {
+            const int fd = open(stdin_file.c_str(), O_RDONLY);
+            dup2(fd, 0);
+            close(fd);
+        } else {
+            close(0);
+        }
+        if (spawn.stdout_path.empty()) {
+            dup2(out_pipe[1], 1);
+        } else {
+            const int fd = open(spawn.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 1);
+            close(fd);
+        }
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+            if (fd > 2) {
+                close(fd);
+            }
+        }
+        execve(spawn.program.c_str(), argv.data(), envp.data());
+        std::perror("execve");
+        _exit(127);
+    }
+
+    int to_child = -1;
+    if (spawn.kind == StdinKind::pipe) {
+        close(in_pipe[0]);
+        to_child = in_pipe[1];
+        set_nonblocking(to_child);
+    }
+    if (spawn.stdout_path.empty()) {
+        close(out_pipe[1]);
+        set_nonblocking(out_pipe[0]);
+    }
+    close(err_pipe[1]);
+    set_nonblocking(err_pipe[0]);
+
+    int from_out = spawn.stdout_path.empty() ? out_pipe[0] : -1;
+    int from_err = err_pipe[0];
+    std::size_t written = 0;
+    if (to_child >= 0 && spawn.stdin_bytes.empty()) {
+        close(to_child);
+        to_child = -1;
+    }
+    char buffer[65536];
+    while (to_child >= 0 || from_out >= 0 || from_err >= 0) {
+        pollfd fds[3] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        if (to_child >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+            const ssize_t n = write(to_child, spawn.stdin_bytes.data() + written,
+                                    spawn.stdin_bytes.size() - written);
+            if (n > 0) {
+                written += static_cast<std::size_t>(n);
+            }
+            if ((n < 0 && errno != EAGAIN) || written == spawn.stdin_bytes.size()) {
+                close(to_child);
+                to_child = -1;
+            }
+        }
+        for (int which : {1, 2}) {
+            int& fd = which == 1 ? from_out : from_err;
+            if (fd < 0 || (fds[which].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                continue;
+            }
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                (which == 1 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EAGAIN) {
+                close(fd);
+                fd = -1;
+            }
+        }
+    }
+
+    int status = 0;
+    rusage usage{};
+    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    result.max_rss_kb = usage.ru_maxrss;
+    if (!stdin_file.empty()) {
+        unlink(stdin_file.c_str());
+    }
+    return result;
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& program, std::string_view stdin_bytes,
+                          const std::vector<std::string>& extra_env, StdinKind kind,
+                          const std::vector<std::string>& args) {
+    return spawn_and_collect({program, stdin_bytes, extra_env, kind, args, {}});
+}
+
+ProcessResult run_process_with_stdout(const std::string& program, std::string_view stdin_bytes,
+                                      const std::string& stdout_path) {
+    return spawn_and_collect({program, stdin_bytes, {}, StdinKind::pipe, {}, stdout_path});
+}
+
+std::string program_path(const char* environment_variable) {
+    const char* path = std::getenv(environment_variable);
+    if (path == nullptr || *path == '\0') {
+        ADD_FAILURE() << "environment variable " << environment_variable << " is not set";
+        return "/nonexistent";
+    }
+    return path;
+}
+
+}  // namespace test_support

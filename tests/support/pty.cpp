@@ -1,0 +1,174 @@
+#include "test_support/pty.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace test_support {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    for (const auto& addition : extra_env) {
+        const auto name = addition.substr(0, addition.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        env.push_back(addition);
+    }
+    return env;
+}
+
+}  // namespace
+
+PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env) {
+    auto env = merged_environment(extra_env);
+    std::vector<char*> envp;
+    for (auto& e : env) {
+        envp.push_back(e.data());
+    }
+    envp.push_back(nullptr);
+    std::string program_copy = program;
+    char* argv[] = {program_copy.data(), nullptr};
+
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (child_ == 0) {
+        execve(program_copy.c_str(), argv, envp.data());
+        std::perror("execve");
+        _exit(127);
+    }
+    if (child_ < 0) {
+        ADD_FAILURE() << "forkpty: " << std::strerror(errno);
+        return;
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtySession::~PtySession() {
+    if (child_ > 0 && !reaped_) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status_, 0);
+    }
+    if (master_ >= 0) {
+        close(master_);
+    }
+}
+
+void PtySession::pump(std::chrono::milliseconds wait) {
+    if (master_ < 0) {
+        return;
+    }
+    pollfd fd{master_, POLLIN, 0};
+    if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) {
+        return;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) {
+            return;
+        }
+        output_.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+bool PtySession::wait_for(std::string_view text, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (output_.find(text) == std::string::npos) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        pump(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+void PtySession::type(std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            ADD_FAILURE() << "write to terminal: " << std::strerror(errno);
+            return;
+        } else {
+            pump(std::chrono::milliseconds(5));
+        }
+    }
+}
+
+int PtySession::wait_exit(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    while (!reaped_) {
+        const pid_t done = waitpid(child_, &status_, WNOHANG);
+        if (done == child_) {
+            reaped_ = true;
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            kill(child_, SIGKILL);
+            waitpid(child_, &status_, 0);
+            reaped_ = true;
+            pump(std::chrono::milliseconds(0));
+            return -1000;
+        }
+        pump(std::chrono::milliseconds(20));
+    }
+    // What the program wrote just before its end is still in the terminal.
+    pump(std::chrono::milliseconds(50));
+    return WIFEXITED(status_) ? WEXITSTATUS(status_) : -WTERMSIG(status_);
+}
+
+bool PtySession::is_waiting_for_input(std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const std::string wchan_path = "/proc/" + std::to_string(child_) + "/wchan";
+    const std::string stat_path = "/proc/" + std::to_string(child_) + "/stat";
+    for (;;) {
+        std::ifstream wchan(wchan_path);
+        std::string where;
+        std::getline(wchan, where);
+        std::ifstream stat(stat_path);
+        std::string stat_line;
+        std::getline(stat, stat_line);
+        // The state letter follows the command name in parentheses.
+        const auto close_paren = stat_line.rfind(')');
+        const char state = close_paren != std::string::npos && close_paren + 2 < stat_line.size()
+                               ? stat_line[close_paren + 2]
+                               : '?';
+        if (state == 'S' && (where.find("tty") != std::string::npos ||
+                             where.find("wait_woken") != std::string::npos ||
+                             where == "0" || where.empty())) {
+            // Some kernels hide the wait channel; a sleeping child that has printed
+            // everything and has no other reason to sleep is then taken as reading.
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        pump(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace test_support

@@ -1,0 +1,48 @@
+// A program on a pseudo-terminal, for the behaviour a user sees at a console: prompts
+// before the program waits, typed lines, what the terminal translates.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test_support {
+
+class PtySession {
+public:
+    // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard
+    // input, output and error, and the test's environment plus `extra_env`.
+    explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {});
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    // True once everything the program wrote (echo included) contains `text`.
+    bool wait_for(std::string_view text,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Types `bytes` as if at the keyboard.
+    void type(std::string_view bytes);
+    // Everything read from the terminal so far.
+    const std::string& output() const { return output_; }
+    // Waits for the program's end; its exit status, minus the signal that ended it, or
+    // -1000 on a time-out (the program is then killed).
+    int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // True while the program is blocked reading its terminal (a read with nothing to
+    // read), judged from the kernel's record of where it sleeps.
+    bool is_waiting_for_input(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+private:
+    // Reads whatever the terminal has, waiting at most `wait`.
+    void pump(std::chrono::milliseconds wait);
+
+    int master_ = -1;
+    pid_t child_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::string output_;
+};
+
+}  // namespace test_support
