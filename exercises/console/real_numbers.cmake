@@ -1,0 +1,1 @@
+target_sources(console PRIVATE ${CMAKE_CURRENT_LIST_DIR}/two_decimals.cpp)
