@@ -6,6 +6,12 @@ if(SUITE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# In a fuzz build every object carries the fuzzer's coverage counters, so that a fuzz
+# target is guided by the library code it drives, not only by its own source.
+if(SUITE_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # suite_add_fuzzer(<name> <sources>...) builds a libFuzzer target and runs it for a
 # bounded time as a test.
 function(suite_add_fuzzer name)

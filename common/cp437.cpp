@@ -43,7 +43,9 @@ constexpr std::array<char32_t, 256> glyphs = {
 
 }  // namespace
 
-char32_t glyph(std::uint8_t byte) { return glyphs[byte]; }
+char32_t glyph(std::uint8_t byte) {
+    return glyphs[byte];
+}
 
 std::optional<std::uint8_t> from_unicode(char32_t code_point) {
     if (code_point < 0x80) {
@@ -72,7 +74,9 @@ std::optional<std::uint8_t> from_unicode(char32_t code_point) {
 }
 
 std::size_t encode_utf8(char32_t code_point, char* out) {
-    const auto byte = [](char32_t bits) { return static_cast<char>(static_cast<unsigned char>(bits)); };
+    const auto byte = [](char32_t bits) {
+        return static_cast<char>(static_cast<unsigned char>(bits));
+    };
     if (code_point < 0x80) {
         out[0] = byte(code_point);
         return 1;

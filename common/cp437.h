@@ -24,7 +24,7 @@ std::size_t encode_utf8(char32_t code_point, char* out);
 // Decodes UTF-8 one byte at a time, so that a character split between two reads still
 // decodes whole. A malformed sequence decodes as U+FFFD.
 class Utf8Decoder {
-public:
+  public:
     // Feeds one byte; returns a character when `byte` completed one. A byte that cannot
     // continue the sequence under way ends it as U+FFFD and is then taken afresh: the
     // caller feeds it again when `take_again()` says so.
@@ -32,7 +32,7 @@ public:
     bool take_again() const { return take_again_; }
     bool in_sequence() const { return remaining_ != 0; }
 
-private:
+  private:
     char32_t partial_ = 0;
     int remaining_ = 0;
     char32_t minimum_ = 0;

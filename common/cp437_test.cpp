@@ -68,7 +68,7 @@ TEST(Cp437, Utf8DecoderHandlesGoodAndMalformedSequences) {
     EXPECT_EQ(decode("\xE2\x96\x88"), U"█");
     EXPECT_EQ(decode("\xC3x"), U"\uFFFDx");  // cut short by an ASCII byte
     EXPECT_EQ(decode("\xFF"), U"\uFFFD");
-    EXPECT_EQ(decode("\xC0\x80"), U"\uFFFD");  // overlong NUL
+    EXPECT_EQ(decode("\xC0\x80"), U"\uFFFD");      // overlong NUL
     EXPECT_EQ(decode("\xED\xA0\x80"), U"\uFFFD");  // surrogate
 }
 

@@ -1,7 +1,10 @@
 #include "test_support/process.h"
 
+#include "environment.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,32 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace test_support {
 namespace {
-
-std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        env.emplace_back(*entry);
-    }
-    for (const auto& addition : extra_env) {
-        const auto name = addition.substr(0, addition.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        env.push_back(addition);
-    }
-    return env;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& strings) {
-    std::vector<char*> result;
-    for (auto& s : strings) {
-        result.push_back(s.data());
-    }
-    result.push_back(nullptr);
-    return result;
-}
 
 std::string temporary_file_with(std::string_view bytes) {
     char path[] = "/tmp/test-stdin-XXXXXX";
@@ -60,7 +39,29 @@ std::string temporary_file_with(std::string_view bytes) {
     return path;
 }
 
-void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+// The peak resident size of the program now running as `pid`, in KiB, or 0 once it has
+// ended. The kernel's own figure from wait4 would not do: it carries the test process's
+// size over the fork into the child.
+long peak_resident_kb(pid_t pid) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* status = std::fopen(path.c_str(), "r");
+    if (status == nullptr) {
+        return 0;
+    }
+    long peak_kb = 0;
+    char line[256];
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak_kb) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return peak_kb;
+}
+
+void set_nonblocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
 
 struct Spawn {
     std::string program;
@@ -93,10 +94,10 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     }
 
     auto env = merged_environment(spawn.extra_env);
-    auto envp = pointers(env);
+    auto envp = exec_pointers(env);
     std::vector<std::string> argv_strings{spawn.program};
     argv_strings.insert(argv_strings.end(), spawn.args.begin(), spawn.args.end());
-    auto argv = pointers(argv_strings);
+    auto argv = exec_pointers(argv_strings);
 
     const pid_t child = fork();
     if (child == 0) {
@@ -117,7 +118,8 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
             close(fd);
         }
         dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
+        for (int fd :
+             {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) {
             if (fd > 2) {
                 close(fd);
             }
@@ -150,7 +152,9 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     char buffer[65536];
     while (to_child >= 0 || from_out >= 0 || from_err >= 0) {
         pollfd fds[3] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        const int ready = poll(fds, 3, 5);
+        result.max_rss_kb = std::max(result.max_rss_kb, peak_resident_kb(child));
+        if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -187,7 +191,10 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    result.max_rss_kb = usage.ru_maxrss;
+    if (result.max_rss_kb == 0) {
+        // Too quick to be seen running: the kernel's figure is an upper bound.
+        result.max_rss_kb = usage.ru_maxrss;
+    }
     if (!stdin_file.empty()) {
         unlink(stdin_file.c_str());
     }

@@ -1,5 +1,7 @@
 #include "test_support/pty.h"
 
+#include "environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -17,35 +19,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace test_support {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        env.emplace_back(*entry);
-    }
-    for (const auto& addition : extra_env) {
-        const auto name = addition.substr(0, addition.find('=') + 1);
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        env.push_back(addition);
-    }
-    return env;
-}
-
 }  // namespace
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env) {
     auto env = merged_environment(extra_env);
-    std::vector<char*> envp;
-    for (auto& e : env) {
-        envp.push_back(e.data());
-    }
-    envp.push_back(nullptr);
+    auto envp = exec_pointers(env);
     std::string program_copy = program;
     char* argv[] = {program_copy.data(), nullptr};
 
@@ -157,9 +140,9 @@ bool PtySession::is_waiting_for_input(std::chrono::milliseconds timeout) {
         const char state = close_paren != std::string::npos && close_paren + 2 < stat_line.size()
                                ? stat_line[close_paren + 2]
                                : '?';
-        if (state == 'S' && (where.find("tty") != std::string::npos ||
-                             where.find("wait_woken") != std::string::npos ||
-                             where == "0" || where.empty())) {
+        if (state == 'S' &&
+            (where.find("tty") != std::string::npos ||
+             where.find("wait_woken") != std::string::npos || where == "0" || where.empty())) {
             // Some kernels hide the wait channel; a sleeping child that has printed
             // everything and has no other reason to sleep is then taken as reading.
             return true;

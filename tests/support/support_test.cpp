@@ -21,15 +21,25 @@ TEST(RunProcess, FeedsStdinAndCollectsBothStreamsAndTheStatus) {
 }
 
 TEST(RunProcess, GivesStdinAsARegularFileOrClosed) {
-    EXPECT_EQ(run_process("/bin/sh", "x", {}, StdinKind::file, {"-c", "test -f /dev/stdin && cat"}).out,
-              "x");
-    EXPECT_EQ(run_process("/bin/sh", "", {}, StdinKind::closed, {"-c", "cat 2>/dev/null; echo $?"}).out,
-              "1\n");
+    EXPECT_EQ(
+        run_process("/bin/sh", "x", {}, StdinKind::file, {"-c", "test -f /dev/stdin && cat"}).out,
+        "x");
+    EXPECT_EQ(
+        run_process("/bin/sh", "", {}, StdinKind::closed, {"-c", "cat 2>/dev/null; echo $?"}).out,
+        "1\n");
 }
 
 TEST(RunProcess, MovesLargeAmountsBothWaysWithoutDeadlock) {
     const std::string big(8 << 20, 'x');
     EXPECT_EQ(run_process("/bin/cat", big).out.size(), big.size());
+}
+
+TEST(RunProcess, PeakMemoryIsTheChildsOwnNotTheTestProcesss) {
+    // The test process holds 64 MiB while the child runs; the child itself stays small.
+    std::string held(64 << 20, 'x');
+    const auto result = run_process("/bin/sh", "", {}, StdinKind::pipe, {"-c", "sleep 0.3"});
+    EXPECT_GT(result.max_rss_kb, 0);
+    EXPECT_LT(result.max_rss_kb, 16 * 1024) << "held " << held.size() << " bytes";
 }
 
 TEST(PtySession, TypedLineIsEchoedAndRead) {

@@ -19,6 +19,7 @@ struct ProcessResult {
     std::string err;
     // The exit status, or minus the number of the signal that ended the program.
     int exit_code = 0;
+    // The program's peak resident size, sampled while it runs.
     long max_rss_kb = 0;
 };
 

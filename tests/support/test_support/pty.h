@@ -12,7 +12,7 @@
 namespace test_support {
 
 class PtySession {
-public:
+  public:
     // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard
     // input, output and error, and the test's environment plus `extra_env`.
     explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {});
@@ -34,7 +34,7 @@ public:
     // read), judged from the kernel's record of where it sleeps.
     bool is_waiting_for_input(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-private:
+  private:
     // Reads whatever the terminal has, waiting at most `wait`.
     void pump(std::chrono::milliseconds wait);
 

@@ -1,0 +1,32 @@
+#include "environment.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace test_support {
+
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env) {
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        env.emplace_back(*entry);
+    }
+    for (const auto& addition : extra_env) {
+        const auto name = addition.substr(0, addition.find('=') + 1);
+        std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+        env.push_back(addition);
+    }
+    return env;
+}
+
+std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
+    std::vector<char*> result;
+    result.reserve(strings.size() + 1);
+    for (auto& s : strings) {
+        result.push_back(s.data());
+    }
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace test_support

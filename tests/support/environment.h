@@ -1,0 +1,15 @@
+// The environment a test hands to a child program: its own, with some variables set.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// The test's environment plus `extra_env` ("NAME=value" each; later ones win).
+std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env);
+
+// NULL-ended pointers into `strings`, for execve; valid while `strings` lives unchanged.
+std::vector<char*> exec_pointers(std::vector<std::string>& strings);
+
+}  // namespace test_support
