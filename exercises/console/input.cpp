@@ -1,11 +1,11 @@
 #include "input.h"
 
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 
-#include <langinfo.h>
 #include <unistd.h>
+
+#include "terminal_locale.h"
 
 namespace console {
 namespace {
@@ -14,29 +14,43 @@ constexpr std::uint8_t carriage_return = 0x0D;
 constexpr std::uint8_t line_feed = 0x0A;
 constexpr std::uint8_t end_of_file_mark = 0x1A;
 
-bool locale_speaks_utf8() {
-    // Only the character type is taken from the environment: number formats and the
-    // like stay in the "C" locale the exercises print in.
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return false;
+// The byte for a character typed at a UTF-8 terminal. Characters whose only code page
+// 437 form is one of the control bytes (the glyphs of 0x01 to 0x1F and 0x7F) become "?"
+// as well: taken as such, the arrow U+2192 would end the input as 0x1A, and U+25D9 would
+// end the line as 0x0A.
+std::uint8_t typed_byte(char32_t character) {
+    const auto byte = cp437::from_unicode(character);
+    if (!byte || (character >= 0x80 && (*byte < 0x20 || *byte == 0x7F))) {
+        return '?';
     }
-    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    return *byte;
 }
 
 }  // namespace
 
+// Constant-initialised: nothing is asked of the system before the first read.
+constinit Input Input::standard_input_{STDIN_FILENO};
+
 Input& Input::standard() {
-    static Input input = [] {
-        const bool terminal = isatty(STDIN_FILENO) == 1;
-        return Input(STDIN_FILENO, terminal, terminal && locale_speaks_utf8());
-    }();
-    return input;
+    return standard_input_;
 }
 
-Input::Input(std::string_view bytes) : memory_(bytes) {}
+void Input::open() {
+    if (opened_) {
+        return;
+    }
+    opened_ = true;
+    if (descriptor_ >= 0) {
+        terminal_ = isatty(descriptor_) == 1;
+        translate_utf8_ = terminal_ && locale_speaks_utf8();
+    }
+}
 
-Input::Input(int descriptor, bool terminal, bool translate_utf8)
-    : descriptor_(descriptor), terminal_(terminal), translate_utf8_(translate_utf8) {}
+Input::Input(std::string_view bytes, Source source)
+    : opened_(true),
+      memory_(bytes),
+      terminal_(source != Source::file),
+      translate_utf8_(source == Source::utf8_terminal) {}
 
 int Input::peek() {
     while (position_ == length_) {
@@ -54,7 +68,7 @@ void Input::advance() {
 }
 
 void Input::discard_pending() {
-    if (!terminal_) {
+    if (!is_terminal()) {
         return;
     }
     for (;;) {
@@ -78,6 +92,7 @@ void skip_white_space(Input& input) {
 }
 
 bool Input::refill() {
+    open();
     position_ = 0;
     length_ = 0;
     while (!ended_ && length_ == 0) {
@@ -94,7 +109,14 @@ bool Input::refill() {
 
 std::size_t Input::read_raw() {
     if (descriptor_ < 0) {
-        const std::size_t count = memory_.size() < raw_.size() ? memory_.size() : raw_.size();
+        std::size_t count = memory_.size() < raw_.size() ? memory_.size() : raw_.size();
+        if (terminal_) {
+            const std::size_t line_end = std::string_view(memory_.data(), count).find(line_feed);
+            count = line_end == std::string_view::npos ? count : line_end + 1;
+        }
+        if (count == 0) {
+            return 0;  // an empty view may have no storage to copy from
+        }
         std::memcpy(raw_.data(), memory_.data(), count);
         memory_.remove_prefix(count);
         return count;
@@ -117,13 +139,12 @@ void Input::decode(std::size_t raw_length) {
             append(byte);
             continue;
         }
-        auto character = utf8_.feed(byte);
-        if (character) {
-            append(cp437::from_unicode(*character).value_or('?'));
+        if (const auto character = utf8_.feed(byte)) {
+            append(typed_byte(*character));
         }
         if (utf8_.take_again() && !ended_) {
-            if (auto again = utf8_.feed(byte)) {
-                append(cp437::from_unicode(*again).value_or('?'));
+            if (const auto again = utf8_.feed(byte)) {
+                append(typed_byte(*again));
             }
         }
     }

@@ -7,8 +7,10 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "cp437.h"
@@ -16,15 +18,25 @@
 namespace console {
 
 class Input {
-public:
+  public:
     static constexpr int end = -1;
 
     // Standard input (descriptor 0). Whether it is a terminal and whether the terminal
-    // speaks UTF-8 is decided here, once.
+    // speaks UTF-8 is decided at its first use, once.
     static Input& standard();
 
-    // Reads `bytes` as if they were a file: the tests' and fuzzers' stand-in.
-    explicit Input(std::string_view bytes);
+    // How a stand-in of `bytes` hands them out: as a file does, in blocks of 512 bytes,
+    // or as a terminal does, one line (at most 512 bytes of it) per read, its UTF-8
+    // turned into code page 437 for a terminal in a UTF-8 locale.
+    enum class Source { file, terminal, utf8_terminal };
+
+    // Reads `bytes` as if they came from `source`: the tests' and fuzzers' stand-in.
+    explicit Input(std::string_view bytes, Source source = Source::file);
+    // The bytes are not copied: a temporary string would be gone before they are read.
+    template <typename Temporary>
+    requires std::same_as<Temporary, std::string>
+    // NOLINTNEXTLINE(bugprone-forwarding-reference-overload): deleted, it hides nothing
+    explicit Input(Temporary&& bytes, Source source = Source::file) = delete;
 
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -40,10 +52,16 @@ public:
     // that the next read waits for a new line. For a file or pipe, does nothing.
     void discard_pending();
 
-    bool is_terminal() const { return terminal_; }
+    bool is_terminal() {
+        open();
+        return terminal_;
+    }
 
-private:
-    Input(int descriptor, bool terminal, bool translate_utf8);
+  private:
+    constexpr explicit Input(int descriptor) : descriptor_(descriptor) {}
+
+    // Finds out, at the first use, whether the descriptor is a terminal.
+    void open();
 
     // Reads the next raw chunk and decodes it into `decoded_`. False at the end.
     bool refill();
@@ -51,11 +69,14 @@ private:
     void decode(std::size_t raw_length);
     void append(std::uint8_t byte);
 
+    static Input standard_input_;
+
     int descriptor_ = -1;  // -1: read from `memory_`
+    bool opened_ = false;
     std::string_view memory_;
     bool terminal_ = false;
     bool translate_utf8_ = false;
-    bool ended_ = false;          // end of file, a read error or a 0x1A byte
+    bool ended_ = false;           // end of file, a read error or a 0x1A byte
     bool line_continues_ = false;  // the last terminal chunk stopped short of its line feed
     cp437::Utf8Decoder utf8_;
     std::array<std::uint8_t, 512> raw_{};

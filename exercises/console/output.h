@@ -6,30 +6,60 @@
 // bytes to a file or pipe; standard error is always unbuffered.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace console {
 
 class Output {
-public:
+  public:
+    static constexpr std::size_t block_size = 512;
+
     static Output& standard_output();
     static Output& standard_error();
+
+    // A stream on `descriptor` that behaves as standard output does: the tests' way to
+    // watch what reaches a pipe.
+    constexpr explicit Output(int descriptor) : descriptor_(descriptor) {}
 
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    // Writes the bytes of one formatted output. A write that fails ends the program
-    // through `report_write_failure` (program_end.h).
+    // Writes the bytes of one formatted output. A write to standard output that fails
+    // ends the program through `report_write_failure` (program_end.h); a failed write to
+    // standard error is dropped, as there is nowhere left to report it.
     void write(std::string_view text);
 
     // Writes out what the block buffer holds. False when that write failed.
     [[nodiscard]] bool flush();
 
-    bool is_terminal() const;
+    bool is_terminal();
 
-private:
-    Output(int descriptor, bool buffered);
-    // (implementation state)
+  private:
+    enum class Role { output, error };
+
+    constexpr Output(int descriptor, Role role) : descriptor_(descriptor), role_(role) {}
+
+    // Whether the stream is a terminal, and what follows from it, is found out at the
+    // first use rather than at start-up.
+    void open();
+    // Takes bytes already in their outside form (CR LF, UTF-8 at a terminal).
+    void emit(const char* bytes, std::size_t length);
+    bool write_all(const char* bytes, std::size_t length) const;
+    void write_failed();
+
+    static Output output_stream_;
+    static Output error_stream_;
+
+    int descriptor_ = -1;
+    Role role_ = Role::output;
+    bool opened_ = false;
+    bool terminal_ = false;
+    bool buffered_ = false;
+    bool translate_utf8_ = false;
+    std::array<char, block_size> block_{};
+    std::size_t block_length_ = 0;
 };
 
 }  // namespace console

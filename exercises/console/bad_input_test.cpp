@@ -1,0 +1,122 @@
+// The reading exercises under input no user would type: nothing, binary bytes, NUL bytes,
+// and lines of 100 MB. None may crash, hang or grow with its input.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "test_support/process.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A plain C program takes about 1.5 MB; the sanitizers' shadow memory takes far more,
+// so there only the growth with the input is judged.
+constexpr long peak_rss_limit_kb = 10L * 1024;
+constexpr long growth_limit_kb = 2L * 1024;
+constexpr std::size_t long_line_bytes = std::size_t{100} * 1024 * 1024;
+
+std::string binary_bytes() {
+    std::string bytes(std::size_t{64} * 1024, '\0');
+    std::uint32_t state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;  // any spread of all 256 values does
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+// The program run under the probe: its standard error, the probe's report taken off, and
+// its peak resident set size.
+struct MeasuredRun {
+    test_support::ProcessResult result;
+    long peak_rss_kb = -1;
+};
+
+MeasuredRun run_measured(const std::string& program, const std::string& input) {
+    MeasuredRun run{test_support::run_process(test_support::program_path("PEAK_RSS_PROBE"), input,
+                                              {}, test_support::StdinKind::pipe, {program}),
+                    -1};
+    const std::string marker = "peak_rss_kb=";
+    const std::size_t at = run.result.err.rfind(marker);
+    if (at != std::string::npos) {
+        run.peak_rss_kb = std::stol(run.result.err.substr(at + marker.size()));
+        run.result.err.erase(at);
+    }
+    return run;
+}
+
+struct Program {
+    const char* environment_variable;
+    const char* prompt;
+};
+
+const Program programs[] = {
+    {"CMPDEMO", "Gib die erste Zahl ein!  "},
+    {"NAMEDEMO", "Hallo, Typ!\r\nWie lautet dein Vorname? "},
+    {"FACTDEMO", "Bitte 'ne Zahl zwischen 2 und 30 eingeben: "},
+};
+
+TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
+    const std::string inputs[] = {
+        "",
+        binary_bytes(),
+        std::string(std::size_t{64} * 1024, '\0'),
+        std::string(long_line_bytes, '9'),
+        std::string(long_line_bytes, 'x'),
+        "-" + std::string(long_line_bytes, '7') + "\n",
+    };
+    for (const auto& program : programs) {
+        const std::string path = test_support::program_path(program.environment_variable);
+        const long baseline_kb = run_measured(path, "").peak_rss_kb;
+        ASSERT_GT(baseline_kb, 0);
+        for (const auto& input : inputs) {
+            const auto [result, peak_rss_kb] = run_measured(path, input);
+            const std::string label = std::string(program.environment_variable) + " with " +
+                                      std::to_string(input.size()) + " bytes";
+            EXPECT_EQ(result.exit_code, 0) << label;
+            EXPECT_EQ(result.err, "") << label;
+            EXPECT_TRUE(result.out.starts_with(program.prompt)) << label;
+            EXPECT_LE(peak_rss_kb, baseline_kb + growth_limit_kb) << label;
+            if (!sanitized) {
+                EXPECT_LE(peak_rss_kb, peak_rss_limit_kb) << label;
+            }
+        }
+    }
+}
+
+TEST(BadInput, HundredMegabyteLinesReadByTheRules) {
+    const std::string digits(long_line_bytes, '9');
+    const std::string letters(long_line_bytes, 'x');
+    const std::string path_fact = test_support::program_path("FACTDEMO");
+    EXPECT_TRUE(test_support::run_process(path_fact, digits)
+                    .out.ends_with("\r\nZwischen 2 und 30 habe ich gesagt. \x99rks.\r\n"));
+
+    const std::string path_name = test_support::program_path("NAMEDEMO");
+    const std::string word_21(21, 'x');
+    EXPECT_TRUE(test_support::run_process(path_name, letters + "\nMeier\n")
+                    .out.ends_with("also " + word_21 +
+                                   " Meier!\r\nWu\xE1test du eigentlich, da\xE1 "
+                                   "dein Name genau 27 Zeichen lang ist?"));
+
+    const std::string path_cmp = test_support::program_path("CMPDEMO");
+    EXPECT_TRUE(test_support::run_process(path_cmp, digits)
+                    .out.ends_with("Bedingungen:\r\nZahl 1 ist gleich Zahl 2.\r\n"
+                                   "Zahl 1 ist kleiner oder gleich Zahl 2.\r\n"
+                                   "Zahl 1 ist gr\x94\xE1"
+                                   "er oder gleich Zahl 2.\r\n"));
+}
+
+}  // namespace

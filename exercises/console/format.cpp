@@ -1,0 +1,128 @@
+#include "format.h"
+
+#include <array>
+#include <cstddef>
+
+namespace console {
+namespace {
+
+// Gathers the text of one formatted output, so that it reaches the stream as one write.
+// Only a text longer than the buffer, which no exercise prints, is written in parts.
+class Composer {
+  public:
+    explicit Composer(Output& out) : out_(out) {}
+
+    void put(char character) {
+        if (length_ == text_.size()) {
+            send();
+        }
+        text_[length_++] = character;
+    }
+
+    void put(std::string_view text) {
+        for (const char character : text) {
+            put(character);
+        }
+    }
+
+    void send() {
+        out_.write(std::string_view(text_.data(), length_));
+        length_ = 0;
+    }
+
+  private:
+    Output& out_;
+    std::array<char, Output::block_size> text_{};
+    std::size_t length_ = 0;
+};
+
+void put_unsigned(Composer& composer, Unsigned128 value) {
+    std::array<char, unsigned128_digits_capacity> digits{};
+    composer.put(std::string_view(digits.data(), format_decimal(value, digits)));
+}
+
+void put_signed(Composer& composer, std::int64_t value) {
+    // The magnitude is taken in unsigned arithmetic, where negating the most negative
+    // value is defined.
+    auto magnitude = static_cast<std::uint64_t>(value);
+    if (value < 0) {
+        composer.put('-');
+        magnitude = 0 - magnitude;
+    }
+    put_unsigned(composer, magnitude);
+}
+
+void put_text(Composer& composer, const char* text) {
+    for (; *text != '\0'; ++text) {
+        composer.put(*text);
+    }
+}
+
+void put_two_decimals(Composer& composer, const FormatArg& arg) {
+    std::array<char, two_decimals_capacity> text{};
+    composer.put(std::string_view(text.data(), arg.print_real(text)));
+}
+
+// Writes the value for one conversion; false when the value does not fit it.
+bool put_conversion(Composer& composer, std::string_view conversion, const FormatArg& arg) {
+    using Kind = FormatArg::Kind;
+    if (conversion == "d" && arg.kind() == Kind::signed_integer) {
+        put_signed(composer, arg.signed_value());
+    } else if (conversion == "u" && arg.kind() == Kind::unsigned_integer) {
+        put_unsigned(composer, arg.unsigned_value());
+    } else if (conversion == "s" && arg.kind() == Kind::text && arg.text() != nullptr) {
+        put_text(composer, arg.text());
+    } else if (conversion == ".2f" && arg.kind() == Kind::real) {
+        put_two_decimals(composer, arg);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The length of the conversion that starts right after a "%", or 0 for none known.
+std::size_t conversion_length(std::string_view rest) {
+    for (const std::string_view known : {"d", "u", "s", ".2f"}) {
+        if (rest.starts_with(known)) {
+            return known.size();
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void print_formatted(Output& out, std::string_view format, std::span<const FormatArg> args) {
+    Composer composer(out);
+    std::size_t next_arg = 0;
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char character = format[i++];
+        if (character != '%') {
+            composer.put(character);
+            continue;
+        }
+        const std::string_view rest(format.data() + i, format.size() - i);
+        if (rest.starts_with('%')) {
+            composer.put('%');
+            ++i;
+            continue;
+        }
+        const std::size_t length = conversion_length(rest);
+        if (length == 0 || next_arg == args.size()) {
+            composer.put('%');
+            continue;
+        }
+        // Each conversion uses up one value, as in printf, even one that does not fit.
+        const std::string_view conversion(rest.data(), length);
+        if (!put_conversion(composer, conversion, args[next_arg])) {
+            composer.put('%');
+            composer.put(conversion);
+        }
+        ++next_arg;
+        i += length;
+    }
+    composer.send();
+}
+
+}  // namespace console

@@ -1,0 +1,119 @@
+// The text-mode input over its in-memory stand-in: CR and 0x1A, the chunks of 512
+// bytes, and what discarding does at a terminal and in a file.
+#include "input.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "words.h"
+
+namespace {
+
+using console::Input;
+
+std::string all_of(Input& input) {
+    std::string text;
+    for (int byte = input.peek(); byte != Input::end; byte = input.peek()) {
+        text.push_back(static_cast<char>(byte));
+        input.advance();
+    }
+    return text;
+}
+
+TEST(Input, DropsEveryCrAndEndsAtTheFirst0x1A) {
+    struct Case {
+        std::string bytes;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"ab\r\ncd\r", "ab\ncd"},
+        {"\r\r\r", ""},
+        {"ab\x1A"
+         "cd\x1A",
+         "ab"},
+        {"\x1A", ""},
+        {std::string(511, 'a') + "\r\x1A"
+                                 "b",
+         std::string(511, 'a')},
+        {std::string(512, 'a') + "\x1A" + std::string(600, 'b'), std::string(512, 'a')},
+        {std::string(1000, '\r') + "x", "x"},
+        {std::string("\0\xFF\x80", 3), std::string("\0\xFF\x80", 3)},
+    };
+    for (const auto& c : cases) {
+        Input input(c.bytes);
+        EXPECT_EQ(all_of(input), c.read) << "input of " << c.bytes.size() << " bytes";
+        EXPECT_EQ(input.peek(), Input::end);
+        input.advance();
+        EXPECT_EQ(input.peek(), Input::end);
+    }
+}
+
+TEST(Input, PendingByteStaysUntilTakenAcrossChunkBoundaries) {
+    const std::string bytes = std::string(511, ' ') + "xy";
+    Input input(bytes);
+    console::skip_white_space(input);
+    EXPECT_EQ(input.peek(), 'x');
+    EXPECT_EQ(input.peek(), 'x');
+    input.advance();
+    EXPECT_EQ(input.peek(), 'y');
+}
+
+TEST(Input, DiscardAtATerminalDropsTheRestOfTheLineAndWaitsForTheNext) {
+    struct Case {
+        std::string typed;
+        std::string second_word;
+    };
+    const Case cases[] = {
+        {"Hans Meier\nPeter\n", "Peter"},
+        {"Hans\nPeter\n", "Peter"},
+        {"Hans " + std::string(1500, 'x') + "\nPeter\n", "Peter"},
+        {"Hans" + std::string(508, 'x') + "\nPeter\n", "Peter"},  // line feed in a chunk of its own
+        {"Hans Meier", ""},
+    };
+    for (const auto& c : cases) {
+        Input input(c.typed, Input::Source::terminal);
+        char word[22] = {};
+        ASSERT_TRUE(console::read_word(input, word));
+        input.discard_pending();
+        char second[22] = {};
+        console::read_word(input, second);
+        EXPECT_EQ(std::string(second), c.second_word) << c.typed.substr(0, 20);
+    }
+}
+
+TEST(Input, AUtf8TerminalGivesCodePage437BytesAndAQuestionMarkForTheRest) {
+    struct Case {
+        std::string typed;
+        std::string read;
+    };
+    const Case cases[] = {
+        {"J\xC3\xBCrgen Gro\xC3\x9F\n", "J\x81rgen Gro\xE1\n"},
+        {"\xC3\x84\xC3\x96\xC3\x9C\xE2\x96\x91\n", "\x8E\x99\x9A\xB0\n"},
+        {"\xE2\x82\xAC \xF0\x9F\x98\x80\n", "? ?\n"},         // no code page 437 form
+        {"\xE2\x86\x92\xE2\x97\x99\xE2\x99\xAA\n", "???\n"},  // only control bytes
+        {"\xC3x\xFF\x80\xC3\n", "?x???\n"},                   // malformed
+        {"\xC3\r\n", "?\n"},
+        {std::string(511, 'a') + "\xC3\xBC\n", std::string(511, 'a') + "\x81\n"},
+        {std::string(511, 'a') + "\xC3x\n", std::string(511, 'a') + "?x\n"},
+        {"ab\x1A"
+         "cd\n",
+         "ab"},
+    };
+    for (const auto& c : cases) {
+        Input input(c.typed, Input::Source::utf8_terminal);
+        EXPECT_EQ(all_of(input), c.read) << c.typed.substr(0, 20);
+    }
+}
+
+TEST(Input, DiscardInAFileChangesNothing) {
+    Input input("Hans Meier\nPeter\n");
+    char word[22] = {};
+    ASSERT_TRUE(console::read_word(input, word));
+    input.discard_pending();
+    ASSERT_TRUE(console::read_word(input, word));
+    EXPECT_EQ(std::string(word), "Meier");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+#include "program_end.h"
+
+#include <cstdlib>
+
+#include "output.h"
+
+namespace console {
+namespace {
+
+constexpr int write_failure_status = 1;
+constexpr int abnormal_end_status = 3;
+
+}  // namespace
+
+int normal_end() {
+    if (!Output::standard_output().flush()) {
+        report_write_failure();
+    }
+    return 0;
+}
+
+void abnormal_end() {
+    Output::standard_error().write("Abnormal program termination\n");
+    // _Exit: buffered standard output stays unwritten, and no end-of-run step runs.
+    std::_Exit(abnormal_end_status);
+}
+
+void report_write_failure() {
+    Output::standard_error().write("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\n");
+    std::_Exit(write_failure_status);
+}
+
+}  // namespace console

@@ -1,0 +1,40 @@
+// decdemo as a user meets it: seven lines, 52 bytes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support/process.h"
+#include "test_support/pty.h"
+
+namespace {
+
+using test_support::StdinKind;
+
+std::string decdemo() {
+    return test_support::program_path("DECDEMO");
+}
+
+TEST(Decdemo, PrintsBothDemonstrationsAs52Bytes) {
+    const std::string expected =
+        "b=a-- ergibt:\r\na=4\r\nb=5\r\n\r\nb=--a ergibt:\r\na=4\r\nb=4\r\n";
+    ASSERT_EQ(expected.size(), 52u);
+    for (const StdinKind kind : {StdinKind::pipe, StdinKind::file, StdinKind::closed}) {
+        const auto result = test_support::run_process(decdemo(), "5\n", {}, kind, {"x"});
+        EXPECT_EQ(result.out, expected);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.exit_code, 0);
+    }
+}
+
+TEST(Decdemo, ReportsAnOutputThatCannotBeWrittenAndFails) {
+    const auto result = test_support::run_process_with_stdout(decdemo(), "", "/dev/full");
+    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
+    EXPECT_EQ(result.exit_code, 1);
+}
+
+TEST(Decdemo, NeverWaitsAtATerminal) {
+    test_support::PtySession session(decdemo());
+    EXPECT_EQ(session.wait_exit(), 0);
+}
+
+}  // namespace

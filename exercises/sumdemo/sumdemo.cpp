@@ -1,0 +1,19 @@
+// Two integer variables with fixed values, one addition, and one formatted output that
+// prints all three values on three lines.
+#include <cstdint>
+
+#include "format.h"
+#include "output.h"
+#include "program_end.h"
+
+int main() {
+    const std::int16_t first_summand = -20;
+    const std::int16_t second_summand = 40;
+    // 16-bit arithmetic: the sum is taken back to the width of its summands.
+    const auto sum = static_cast<std::int16_t>(first_summand + second_summand);
+
+    console::Output& out = console::Output::standard_output();
+    console::print(out, "Erster Summand: %d\nZweiter Summand: %d\nSumme: %d\n", first_summand,
+                   second_summand, sum);
+    return console::normal_end();
+}
