@@ -1,0 +1,43 @@
+// The four arithmetic operators on two real numbers: each result is computed from the two
+// single-precision numbers in extended precision, rounded to double and printed with two
+// decimals right before its own line. An invalid operation or a division by zero ends the
+// program with a floating-point error report.
+#include "float_arithmetic.h"
+#include "float_error.h"
+#include "format.h"
+#include "input.h"
+#include "output.h"
+#include "program_end.h"
+#include "real_reader.h"
+
+int main() {
+    console::set_extended_environment();
+    console::Output& out = console::Output::standard_output();
+    console::Input& input = console::Input::standard();
+
+    // A read that fails leaves its number at 0.
+    float first_number = 0.0f;
+    float second_number = 0.0f;
+
+    console::print(out, "Zahl 1 eingeben: ");
+    console::read_real(input, first_number);
+    console::print(out, "Zahl 2 eingeben: ");
+    console::read_real(input, second_number);
+
+    // Every single-precision value is exactly a double.
+    const double first = first_number;
+    const double second = second_number;
+    using console::checked_result;
+    using console::FloatOperation;
+
+    const double sum = checked_result(FloatOperation::add, first_number, second_number);
+    console::print(out, "\n%.2f + %.2f = %.2f\n", first, second, sum);
+    const double difference = checked_result(FloatOperation::subtract, first_number, second_number);
+    console::print(out, "%.2f - %.2f = %.2f\n", first, second, difference);
+    const double product = checked_result(FloatOperation::multiply, first_number, second_number);
+    console::print(out, "%.2f * %.2f = %.2f\n", first, second, product);
+    const double quotient = checked_result(FloatOperation::divide, first_number, second_number);
+    console::print(out, "%.2f / %.2f = %.2f\n", first, second, quotient);
+
+    return console::normal_end();
+}
