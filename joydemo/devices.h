@@ -22,7 +22,7 @@ struct JoystickState {
 };
 
 class Joystick {
-public:
+  public:
     virtual ~Joystick() = default;
     // The latest state of the device.
     virtual JoystickState sample() = 0;
@@ -30,7 +30,7 @@ public:
 
 // Monotonic time since the program started.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual std::chrono::nanoseconds now() = 0;
     // Returns at `deadline` or later; may return early when a key arrives, so that
@@ -40,7 +40,7 @@ public:
 
 // Keys as the program gets them: a code page 437 byte, or 0 for a key without one.
 class Keyboard {
-public:
+  public:
     virtual ~Keyboard() = default;
     // The next key typed, without waiting. Ctrl+C is never a key: it sets the break
     // request instead.
@@ -49,10 +49,13 @@ public:
     virtual bool take_break_request() = 0;
     // Drops every key typed and not yet taken.
     virtual void discard_keys() = 0;
+    // True once no key can come any more (standard input is a file or pipe at its end),
+    // so that waiting for one would never finish.
+    virtual bool input_ended() { return false; }
 };
 
 class Speaker {
-public:
+  public:
     virtual ~Speaker() = default;
     // Starts a tone that stops by itself after `duration`.
     virtual void sound(int frequency_hz, std::chrono::milliseconds duration) = 0;
@@ -60,7 +63,7 @@ public:
 
 // The terminal that shows the text screen.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
     // Before any screen mode is set, text goes out as a stream at the cursor where the
     // program found it.

@@ -2,9 +2,9 @@
 // The program logic calls these and nothing else; tests build them over fake devices.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -28,9 +28,28 @@ struct Settings {
     std::chrono::microseconds sample_duration{1100};
 };
 
+// Exit status of the error report for an argument out of range. Every other end of the
+// program is status 0.
+inline constexpr int argument_error_status = 1;
+
+// Where the program called an operation: the line that an error report names. It works
+// like std::source_location, which not every compiler of the suite's presets has yet.
+class CallSite {
+  public:
+    static constexpr CallSite current(std::uint_least32_t line = __builtin_LINE()) {
+        return CallSite{line};
+    }
+    constexpr std::uint_least32_t line() const { return line_; }
+
+  private:
+    constexpr explicit CallSite(std::uint_least32_t line) : line_(line) {}
+
+    std::uint_least32_t line_ = 0;
+};
+
 class Facilities {
-public:
-    using Where = std::source_location;
+  public:
+    using Where = CallSite;
 
     Facilities(Devices devices, Settings settings);
 
@@ -62,11 +81,37 @@ public:
 
     // For tests and the display.
     const TextScreen& screen() const { return screen_; }
+    bool screen_mode_set() const { return screen_mode_set_; }
 
-private:
-    // (implementation state: the screen, the axis and button tables, the tick of the
-    //  last poll, whether a mode is set, ...)
+  private:
+    // Every operation starts here: runs the button poll for a tick that began since the
+    // last one, and marks that something other than a button read happened.
+    void run_pending_tick();
+    void other_operation();
+    // The display catches up with the screen model before anything that waits or
+    // samples, so that one pass of the program's loop costs at most one write.
+    void present();
+    void wait_until(std::chrono::nanoseconds deadline);
+    void wait_for_tone();
+    [[noreturn]] void finish(int status);
+    void check_range(int value, int lowest, int highest, const Where& where);
+    [[noreturn]] void report_argument_error(const Where& where);
+
+    Devices devices_;
+    Settings settings_;
     TextScreen screen_;
+    bool screen_mode_set_ = false;
+
+    std::array<std::uint8_t, 4> axes_{};
+    // Odd indices: a button's state at the last poll; even ones: its latch.
+    std::array<std::uint8_t, 8> buttons_{};
+    bool triggers_enabled_ = false;
+    std::int64_t last_poll_tick_ = 0;
+    // Button codes read since the last poll with nothing else in between; reading one of
+    // them again cannot give anything new before the next tick.
+    std::uint8_t codes_read_since_poll_ = 0;
+
+    std::chrono::nanoseconds tone_end_{0};
 };
 
 }  // namespace joydemo

@@ -18,15 +18,17 @@ struct Cell {
 };
 
 class TextScreen {
-public:
+  public:
     static constexpr int rows = 25;
     static constexpr int columns = 80;
+    static constexpr std::uint8_t start_colour = 0x07;
 
     // Rows and columns count from 1.
     const Cell& cell(int row, int column) const;
 
     std::uint8_t colour() const { return colour_; }
     std::uint8_t border() const { return border_; }
+    // While a wrap is held the position stays on row 25, column 80.
     int row() const { return row_; }
     int column() const { return column_; }
     bool wrap_held() const { return wrap_held_; }
@@ -37,6 +39,7 @@ public:
     // Writes each byte as a glyph in the current colour; no byte is a control code. A
     // text of at most 80 bytes that does not fit before column 81 starts on a new line.
     // After the last byte written into row 25, column 80 the wrap is held, not scrolled.
+    // An empty text writes nothing and leaves a held wrap alone.
     void print_text(std::string_view text);
     // To column 1 of the next row, scrolling on row 25 (twice for a held wrap).
     void print_line_end();
@@ -44,13 +47,19 @@ public:
     void locate(int row, int column);
     // Blanks every cell in the current colour, home position, drops a held wrap.
     void clear();
+    // The screen as a freshly set video mode leaves it: blank light grey on black, black
+    // border, colour byte 7, home position.
+    void reset();
 
-private:
+    friend bool operator==(const TextScreen&, const TextScreen&) = default;
+
+  private:
+    Cell& cell_at(int row, int column);
     void scroll();
     void new_line();
 
     std::array<Cell, rows * columns> cells_{};
-    std::uint8_t colour_ = 0x07;
+    std::uint8_t colour_ = start_colour;
     std::uint8_t border_ = 0;
     int row_ = 1;
     int column_ = 1;

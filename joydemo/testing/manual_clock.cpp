@@ -1,0 +1,29 @@
+#include "manual_clock.h"
+
+namespace joydemo::testing {
+
+std::chrono::nanoseconds ManualClock::now() {
+    note_poll();
+    return now_;
+}
+
+void ManualClock::wait_until(std::chrono::nanoseconds deadline) {
+    if (deadline <= now_) {
+        note_poll();
+        return;
+    }
+    if (deadline > limit_) {
+        throw ClockLimitReached();
+    }
+    now_ = deadline;
+    polls_since_time_passed_ = 0;
+}
+
+void ManualClock::note_poll() {
+    ++polls_since_time_passed_;
+    if (polls_since_time_passed_ > most_polls_without_time_passing) {
+        throw ClockStalled();
+    }
+}
+
+}  // namespace joydemo::testing

@@ -1,0 +1,48 @@
+#include "scripted_joystick.h"
+
+#include <utility>
+
+namespace joydemo::testing {
+
+JoystickState stick_at(std::uint8_t x, std::uint8_t y, Buttons down) {
+    JoystickState state;
+    state.axes[0] = x;
+    state.axes[1] = y;
+    state.buttons[0] = down == Buttons::first || down == Buttons::both;
+    state.buttons[1] = down == Buttons::second || down == Buttons::both;
+    return state;
+}
+
+void ScriptedJoystick::hold(JoystickState state, std::chrono::nanoseconds duration) {
+    steps_.push_back(Step{state, duration, {}});
+}
+
+void ScriptedJoystick::hold_until(JoystickState state, std::function<bool()> condition) {
+    steps_.push_back(Step{state, std::chrono::nanoseconds{0}, std::move(condition)});
+}
+
+JoystickState ScriptedJoystick::sample() {
+    clock_.note_poll();
+    const std::chrono::nanoseconds now = clock_.current();
+    for (;;) {
+        if (current_ >= steps_.size()) {
+            throw JoystickScriptEnded();
+        }
+        const Step& step = steps_[current_];
+        if (step.condition) {
+            if (!step.condition()) {
+                return step.state;
+            }
+            current_start_ = now;
+        } else {
+            const std::chrono::nanoseconds step_end = current_start_ + step.duration;
+            if (now < step_end) {
+                return step.state;
+            }
+            current_start_ = step_end;
+        }
+        ++current_;
+    }
+}
+
+}  // namespace joydemo::testing
