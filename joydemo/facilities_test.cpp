@@ -78,7 +78,7 @@ class QueueKeyboard final : public Keyboard {
 class ToneRecorder final : public Speaker {
   public:
     void sound(int frequency_hz, milliseconds duration) override {
-        tones.push_back({frequency_hz, duration});
+        tones.emplace_back(frequency_hz, duration);
     }
     std::vector<std::pair<int, milliseconds>> tones;
 };

@@ -55,7 +55,8 @@ inline std::vector<std::string> all_colours(const TextScreen& screen) {
 }
 
 // Rows 1 to `rows.size()` as given, every later row empty.
-inline std::vector<std::string> padded(std::vector<std::string> rows, std::string filler = "") {
+inline std::vector<std::string> padded(std::vector<std::string> rows,
+                                       const std::string& filler = "") {
     rows.resize(TextScreen::rows, filler);
     return rows;
 }

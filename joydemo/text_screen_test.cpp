@@ -112,11 +112,11 @@ TEST(TextScreen, ALineEndAfterAHeldWrapScrollsTwice) {
 
     std::vector<std::string> expected;
     for (char letter = 'C'; letter <= 'Y'; ++letter) {
-        expected.push_back(std::string(1, letter));
+        expected.emplace_back(1, letter);
     }
     expected.back() = "Y" + std::string(78, ' ') + "x";
-    expected.push_back("");
-    expected.push_back("");
+    expected.emplace_back();
+    expected.emplace_back();
     EXPECT_EQ(texts(screen), expected);
     EXPECT_EQ(screen_rows::colours(screen, 25), "1Ex80");
     EXPECT_EQ(screen.row(), 25);
