@@ -37,6 +37,8 @@ struct SignalState {
     volatile std::sig_atomic_t active = 0;
     volatile std::sig_atomic_t full_screen = 0;
     volatile std::sig_atomic_t repaint = 0;
+    // Between giving the terminal back for a stop and taking it again.
+    volatile std::sig_atomic_t stopped = 0;
 };
 
 SignalState state;
@@ -101,8 +103,23 @@ void on_stop_signal(int) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    state.stopped = 1;
     std::raise(SIGTSTP);
-    // Here again after SIGCONT: the handler for it takes the terminal back.
+    // Here again after SIGCONT, whose handler has taken the terminal back; or at once,
+    // when the kernel discarded the stop because no shell could continue the program
+    // (an orphaned process group): then the terminal is taken back here.
+    sigset_t continuing;
+    sigemptyset(&continuing);
+    sigaddset(&continuing, SIGCONT);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &continuing, &previous);
+    if (state.stopped != 0) {
+        state.stopped = 0;
+        take_terminal_again();
+        state.repaint = 1;
+        wake_up();
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
     struct sigaction again {};
     again.sa_handler = on_stop_signal;
     sigemptyset(&again.sa_mask);
@@ -112,7 +129,12 @@ void on_stop_signal(int) {
 }
 
 void on_continue(int) {
+    // A SIGCONT without a stop before it changes nothing.
+    if (state.stopped == 0) {
+        return;
+    }
     const int saved_errno = errno;
+    state.stopped = 0;
     take_terminal_again();
     state.repaint = 1;
     wake_up();

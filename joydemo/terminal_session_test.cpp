@@ -138,6 +138,9 @@ TEST(TerminalSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // A group of its own whose parent (this test) is in the same session, so that the
+        // kernel stops it even when the test runs without job control.
+        setpgid(0, 0);
         TerminalSession session(terminal.slave(), terminal.slave());
         session.enter_full_screen();
         std::raise(SIGTSTP);
@@ -156,6 +159,28 @@ TEST(TerminalSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(terminal.take_output(), "\x1b[?1049h\x1b[?25l" + leave_full_screen);
+}
+
+TEST(TerminalSession, AStopThatCannotHappenTakesTheTerminalAgainAtOnce) {
+    PseudoTerminal terminal;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own: no shell could continue it, so the kernel discards the stop.
+        setsid();
+        TerminalSession session(terminal.slave(), terminal.slave());
+        session.enter_full_screen();
+        std::raise(SIGTSTP);
+        const bool repaint = session.take_repaint_request();
+        session.restore();
+        _exit(repaint ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.take_output(), "\x1b[?25l\x1b[?1049h\x1b[?25l" + leave_full_screen +
+                                          "\x1b[?1049h\x1b[?25l" + leave_full_screen);
 }
 
 TEST(TerminalDisplay, StreamThenScreenThenTheReportOnANewLine) {
