@@ -52,19 +52,13 @@ Input::Input(std::string_view bytes, Source source)
       terminal_(source != Source::file),
       translate_utf8_(source == Source::utf8_terminal) {}
 
-int Input::peek() {
+int Input::peek_after_refill() {
     while (position_ == length_) {
         if (!refill()) {
             return end;
         }
     }
     return decoded_[position_];
-}
-
-void Input::advance() {
-    if (position_ < length_) {
-        ++position_;
-    }
 }
 
 void Input::discard_pending() {
@@ -133,12 +127,21 @@ std::size_t Input::read_raw() {
 }
 
 void Input::decode(std::size_t raw_length) {
+    if (!translate_utf8_) {
+        // Files and pipes: one tight pass, since this is all the work per byte there.
+        for (std::size_t i = 0; i < raw_length; ++i) {
+            const std::uint8_t byte = raw_[i];
+            if (byte == end_of_file_mark) {
+                ended_ = true;
+                return;
+            }
+            decoded_[length_] = byte;
+            length_ += byte == carriage_return ? 0 : 1;
+        }
+        return;
+    }
     for (std::size_t i = 0; i < raw_length && !ended_; ++i) {
         const std::uint8_t byte = raw_[i];
-        if (!translate_utf8_) {
-            append(byte);
-            continue;
-        }
         if (const auto character = utf8_.feed(byte)) {
             append(typed_byte(*character));
         }

@@ -42,11 +42,15 @@ class Input {
     Input& operator=(const Input&) = delete;
 
     // The pending byte (0 to 255), or `end`. Waits for the next line or block when
-    // nothing is pending.
-    int peek();
+    // nothing is pending. Inline for the common case, since every reader calls it per byte.
+    int peek() { return position_ < length_ ? decoded_[position_] : peek_after_refill(); }
 
     // Takes the pending byte; does nothing at the end.
-    void advance();
+    void advance() {
+        if (position_ < length_) {
+            ++position_;
+        }
+    }
 
     // At a terminal, drops the rest of the line being read, its line feed included, so
     // that the next read waits for a new line. For a file or pipe, does nothing.
@@ -63,6 +67,7 @@ class Input {
     // Finds out, at the first use, whether the descriptor is a terminal.
     void open();
 
+    int peek_after_refill();
     // Reads the next raw chunk and decodes it into `decoded_`. False at the end.
     bool refill();
     std::size_t read_raw();
