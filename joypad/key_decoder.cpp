@@ -1,0 +1,105 @@
+#include "key_decoder.h"
+
+namespace joypad {
+namespace {
+
+constexpr char escape_byte = 0x1B;
+constexpr char ctrl_c = 0x03;
+constexpr char ctrl_d = 0x04;
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        switch (phase_) {
+            case Phase::ground:
+                feed_ground(byte, keys);
+                break;
+            case Phase::escape:
+                if (byte == '[' || byte == 'O') {
+                    phase_ = Phase::sequence;
+                } else if (byte != escape_byte) {
+                    // Alt+key arrives as ESC and the key: take the key.
+                    phase_ = Phase::ground;
+                    feed_ground(byte, keys);
+                }
+                break;
+            case Phase::sequence:
+                if (code >= 0x20 && code <= 0x3F) {
+                    break;  // parameters and intermediates, e.g. the modifiers of ESC [1;5A
+                }
+                phase_ = Phase::ground;
+                if (code >= 0x40 && code <= 0x7E) {
+                    switch (byte) {
+                        case 'A':
+                            keys.push_back(Key::up);
+                            break;
+                        case 'B':
+                            keys.push_back(Key::down);
+                            break;
+                        case 'C':
+                            keys.push_back(Key::right);
+                            break;
+                        case 'D':
+                            keys.push_back(Key::left);
+                            break;
+                        default:
+                            break;  // function keys and the like
+                    }
+                } else {
+                    feed_ground(byte, keys);  // a broken sequence: start afresh
+                }
+                break;
+        }
+    }
+}
+
+void KeyDecoder::feed_ground(char byte, std::vector<Key>& keys) {
+    switch (byte) {
+        case escape_byte:
+            phase_ = Phase::escape;
+            break;
+        case 'w':
+        case 'W':
+            keys.push_back(Key::up);
+            break;
+        case 'a':
+        case 'A':
+            keys.push_back(Key::left);
+            break;
+        case 's':
+        case 'S':
+            keys.push_back(Key::down);
+            break;
+        case 'd':
+        case 'D':
+            keys.push_back(Key::right);
+            break;
+        case ' ':
+        case 'j':
+        case 'J':
+            keys.push_back(Key::fire_1);
+            break;
+        case 'k':
+        case 'K':
+        case '\r':
+        case '\n':
+            keys.push_back(Key::fire_2);
+            break;
+        case 'b':
+        case 'B':
+            keys.push_back(Key::both_fires);
+            break;
+        case 'q':
+        case 'Q':
+        case ctrl_c:
+        case ctrl_d:
+            keys.push_back(Key::quit);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace joypad

@@ -1,0 +1,154 @@
+#include "stick_fifo.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace joypad {
+namespace {
+
+namespace fs = std::filesystem;
+
+class StickFifoTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "joypad_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        path_ = (directory_ / "stick").string();
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    // Everything a reader opening the device now finds in it.
+    static std::vector<js_event> read_as_joydemo(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        EXPECT_GE(fd, 0);
+        std::vector<js_event> events;
+        std::array<js_event, 16> buffer{};
+        for (;;) {
+            const ssize_t count = ::read(fd, buffer.data(), sizeof buffer);
+            if (count <= 0) {
+                break;
+            }
+            EXPECT_EQ(count % static_cast<ssize_t>(sizeof(js_event)), 0);
+            events.insert(events.end(), buffer.begin(),
+                          buffer.begin() + count / static_cast<ssize_t>(sizeof(js_event)));
+        }
+        ::close(fd);
+        return events;
+    }
+
+    fs::path directory_;
+    std::string path_;
+};
+
+struct Seen {
+    int type = 0;
+    int number = 0;
+    int value = 0;
+    friend bool operator==(const Seen&, const Seen&) = default;
+    friend std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+        return out << "type " << seen.type << " number " << seen.number << " value " << seen.value;
+    }
+};
+
+Seen seen(const js_event& event) {
+    return {event.type, event.number, event.value};
+}
+
+TEST_F(StickFifoTest, AReaderOpeningLaterFindsOnlyTheLatestState) {
+    StickFifo fifo(path_);
+    EXPECT_TRUE(fs::is_fifo(path_));
+    fifo.publish(PadState{}, 1, true);
+    fifo.publish(PadState{.x_value = axis_extreme, .fire_1 = true}, 2, false);
+    EXPECT_TRUE(fifo.unread());
+
+    const std::vector<js_event> events = read_as_joydemo(path_);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(seen(events[0]), (Seen{JS_EVENT_AXIS, 0, 32767}));
+    EXPECT_EQ(seen(events[1]), (Seen{JS_EVENT_AXIS, 1, 0}));
+    EXPECT_EQ(seen(events[2]), (Seen{JS_EVENT_BUTTON, 0, 1}));
+    EXPECT_EQ(seen(events[3]), (Seen{JS_EVENT_BUTTON, 1, 0}));
+    EXPECT_FALSE(fifo.unread());
+}
+
+TEST_F(StickFifoTest, OutlivesItsReadersAndServesTheNextOne) {
+    StickFifo fifo(path_);
+    fifo.publish(PadState{}, 1, true);
+    EXPECT_EQ(read_as_joydemo(path_).size(), 4u);
+    // The reader is gone; writing again must neither fail nor stop the writer.
+    fifo.publish(PadState{.y_value = -axis_extreme}, 2, true);
+    const std::vector<js_event> events = read_as_joydemo(path_);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(seen(events[1]), (Seen{JS_EVENT_AXIS | JS_EVENT_INIT, 1, -32767}));
+}
+
+TEST_F(StickFifoTest, PutsTheStateBackAsSoonAsAReaderLeaves) {
+    StickFifo fifo(path_);
+    ASSERT_EQ(fifo.readers(), 0) << "inotify is needed here";
+    fifo.publish(PadState{.x_value = -axis_extreme}, 1, false);
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::array<js_event, 8> drained{};
+    EXPECT_EQ(::read(reader, drained.data(), sizeof drained), 4 * 8);
+    fifo.watch_readers(PadState{.x_value = -axis_extreme}, 2);
+    EXPECT_EQ(fifo.readers(), 1);
+    EXPECT_FALSE(fifo.unread());
+    ::close(reader);
+    fifo.watch_readers(PadState{.x_value = -axis_extreme}, 3);
+    EXPECT_EQ(fifo.readers(), 0);
+
+    // Opened right after, as joydemo run again would.
+    const std::vector<js_event> events = read_as_joydemo(path_);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(seen(events[0]), (Seen{JS_EVENT_AXIS | JS_EVENT_INIT, 0, -32767}));
+    EXPECT_EQ(events[0].time, 3u);
+}
+
+TEST_F(StickFifoTest, ManyUnreadPublicationsNeverFillThePipe) {
+    StickFifo fifo(path_);
+    for (std::uint32_t time_ms = 0; time_ms < 100000; ++time_ms) {
+        fifo.publish(PadState{.fire_2 = time_ms % 2 == 0}, time_ms, false);
+    }
+    const std::vector<js_event> events = read_as_joydemo(path_);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[3].time, 99999u);
+    EXPECT_EQ(events[3].value, 0);
+}
+
+TEST_F(StickFifoTest, RemovesTheFifoItMadeAndKeepsOneItFound) {
+    { StickFifo fifo(path_); }
+    EXPECT_FALSE(fs::exists(path_));
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    { StickFifo fifo(path_); }
+    EXPECT_TRUE(fs::is_fifo(path_));
+}
+
+TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
+    const int fd = ::open(path_.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_THROW(StickFifo{path_}, std::system_error);
+    EXPECT_TRUE(fs::is_regular_file(path_));
+    // Nor is a FIFO behind a symbolic link taken, as one planted in /tmp could be.
+    const std::string fifo = (directory_ / "fifo").string();
+    const std::string link = (directory_ / "link").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_symlink(fifo, link);
+    EXPECT_THROW(StickFifo{link}, std::system_error);
+    EXPECT_THROW(StickFifo{(directory_ / "missing" / "stick").string()}, std::system_error);
+}
+
+}  // namespace
+}  // namespace joypad
