@@ -106,17 +106,26 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     present();
     if (axis == 0) {
         axes_ = devices_.joystick.sample().axes;
-        // The game port's timing window: the figure loop's pace comes from it.
-        wait_until(devices_.clock.now() + settings_.sample_duration);
+        // The game port's timing window: the figure loop's pace comes from it. The
+        // windows follow each other on a running timeline, so that the time the pass
+        // spends elsewhere and the oversleep of each wait do not add up; a pass that
+        // fell behind by more than a window starts the timeline afresh.
+        const auto now = devices_.clock.now();
+        sample_end_ = sample_end_ + settings_.sample_duration >= now
+                          ? sample_end_ + settings_.sample_duration
+                          : now + settings_.sample_duration;
+        wait_until(sample_end_);
         run_pending_tick();
     }
     return axes_[static_cast<std::size_t>(axis)];
 }
 
 std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
-    run_pending_tick();
     check_range(code, 0, 7, where);
+    // The display catches up first: a write that lasts into the next tick must not come
+    // between the poll this read sees and the poll the next read sees.
     present();
+    run_pending_tick();
     const auto index = static_cast<std::size_t>(code);
     const auto bit = static_cast<std::uint8_t>(1u << index);
     // A busy wait reads the same bytes over and over; until the next tick they cannot

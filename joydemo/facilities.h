@@ -99,6 +99,8 @@ class Facilities {
 
     Devices devices_;
     Settings settings_;
+    // When the current axis sample's timing window ends.
+    std::chrono::nanoseconds sample_end_{0};
     TextScreen screen_;
     bool screen_mode_set_ = false;
 

@@ -61,7 +61,9 @@ JoystickState LinuxJoystick::sample() {
             break;
         }
         if (count == 0 && is_fifo_) {
-            // No writer at the moment; one may come.
+            // No writer at the moment, which is a stick pulled out: its buttons read up
+            // and its axes keep their readings until a writer comes back.
+            state_.buttons.fill(false);
             decoder_.drop_partial();
             break;
         }

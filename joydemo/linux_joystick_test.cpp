@@ -119,7 +119,7 @@ TEST_F(JoystickFifo, AMissingDeviceReads0WithButtonsUpUntilItAppears) {
     EXPECT_TRUE(state.buttons[0]);
 }
 
-TEST_F(JoystickFifo, TheStateStaysWhileTheWriterIsAwayAndRecordsMayComeInPieces) {
+TEST_F(JoystickFifo, AWriterGoneIsAnUnpluggedStickAndRecordsMayComeInPieces) {
     make_fifo();
     LinuxJoystick joystick(path_, clock_);
     EXPECT_EQ(joystick.sample(), JoystickState{});  // no writer yet: end of file
@@ -131,14 +131,15 @@ TEST_F(JoystickFifo, TheStateStaysWhileTheWriterIsAwayAndRecordsMayComeInPieces)
     JoystickState state = joystick.sample();
     EXPECT_EQ(state.axes[1], 255);
     EXPECT_TRUE(state.buttons[1]);
+    // Like a joystick pulled out: the axes keep their readings, the buttons read up.
     close(writer_);
     writer_ = -1;
     state = joystick.sample();
     EXPECT_EQ(state.axes[1], 255);
-    EXPECT_TRUE(state.buttons[1]);
+    EXPECT_FALSE(state.buttons[1]);
     open_writer();
-    send(record(JS_EVENT_BUTTON, 1, 0));
-    EXPECT_FALSE(joystick.sample().buttons[1]);
+    send(record(JS_EVENT_BUTTON, 1, 1));
+    EXPECT_TRUE(joystick.sample().buttons[1]);
 }
 
 }  // namespace
