@@ -22,6 +22,22 @@ void HoldTracker::press(Key key, Time now) {
             let_go(Control::up);
             hold(Control::down, now);
             break;
+        case Key::up_left:
+            press(Key::up, now);
+            press(Key::left, now);
+            break;
+        case Key::up_right:
+            press(Key::up, now);
+            press(Key::right, now);
+            break;
+        case Key::down_left:
+            press(Key::down, now);
+            press(Key::left, now);
+            break;
+        case Key::down_right:
+            press(Key::down, now);
+            press(Key::right, now);
+            break;
         case Key::fire_1:
             hold(Control::fire_1, now);
             break;

@@ -57,6 +57,16 @@ TEST(HoldTracker, DiagonalAndButtonsAreHeldSideBySide) {
     EXPECT_EQ(tracker.next_release(milliseconds{800}), milliseconds{1000});
 }
 
+TEST(HoldTracker, ACornerKeyHoldsBothAxesAndSwingsBothOver) {
+    HoldTracker tracker(times);
+    tracker.press(Key::up_left, milliseconds{0});
+    EXPECT_EQ(tracker.state(milliseconds{10}),
+              (PadState{.x_value = -axis_extreme, .y_value = -axis_extreme}));
+    tracker.press(Key::down_right, milliseconds{20});
+    EXPECT_EQ(tracker.state(milliseconds{30}),
+              (PadState{.x_value = axis_extreme, .y_value = axis_extreme}));
+}
+
 TEST(HoldTracker, BothFiresPressesBothButtonsAndQuitHoldsNothing) {
     HoldTracker tracker(times);
     tracker.press(Key::quit, milliseconds{0});

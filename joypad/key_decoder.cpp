@@ -19,6 +19,8 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
             case Phase::escape:
                 if (byte == '[' || byte == 'O') {
                     phase_ = Phase::sequence;
+                    parameter_ = 0;
+                    in_first_parameter_ = true;
                 } else if (byte != escape_byte) {
                     // Alt+key arrives as ESC and the key: take the key.
                     phase_ = Phase::ground;
@@ -26,32 +28,70 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
                 }
                 break;
             case Phase::sequence:
+                if (code >= '0' && code <= '9') {
+                    if (in_first_parameter_ && parameter_ < 1000) {
+                        parameter_ = parameter_ * 10 + (code - '0');
+                    }
+                    break;
+                }
                 if (code >= 0x20 && code <= 0x3F) {
+                    in_first_parameter_ = false;
                     break;  // parameters and intermediates, e.g. the modifiers of ESC [1;5A
                 }
                 phase_ = Phase::ground;
                 if (code >= 0x40 && code <= 0x7E) {
-                    switch (byte) {
-                        case 'A':
-                            keys.push_back(Key::up);
-                            break;
-                        case 'B':
-                            keys.push_back(Key::down);
-                            break;
-                        case 'C':
-                            keys.push_back(Key::right);
-                            break;
-                        case 'D':
-                            keys.push_back(Key::left);
-                            break;
-                        default:
-                            break;  // function keys and the like
-                    }
+                    finish_sequence(byte, keys);
                 } else {
                     feed_ground(byte, keys);  // a broken sequence: start afresh
                 }
                 break;
         }
+    }
+}
+
+void KeyDecoder::finish_sequence(char final_byte, std::vector<Key>& keys) const {
+    switch (final_byte) {
+        case 'A':
+            keys.push_back(Key::up);
+            break;
+        case 'B':
+            keys.push_back(Key::down);
+            break;
+        case 'C':
+            keys.push_back(Key::right);
+            break;
+        case 'D':
+            keys.push_back(Key::left);
+            break;
+        case 'H':
+            keys.push_back(Key::up_left);
+            break;
+        case 'F':
+            keys.push_back(Key::down_left);
+            break;
+        case '~':
+            // Home and End have two numbers each, from the VT220 and from rxvt.
+            switch (parameter_) {
+                case 1:
+                case 7:
+                    keys.push_back(Key::up_left);
+                    break;
+                case 4:
+                case 8:
+                    keys.push_back(Key::down_left);
+                    break;
+                case 5:
+                    keys.push_back(Key::up_right);
+                    break;
+                case 6:
+                    keys.push_back(Key::down_right);
+                    break;
+                default:
+                    break;  // function keys and the like
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -75,6 +115,31 @@ void KeyDecoder::feed_ground(char byte, std::vector<Key>& keys) {
         case 'd':
         case 'D':
             keys.push_back(Key::right);
+            break;
+        // The numeric keypad with Num Lock on.
+        case '8':
+            keys.push_back(Key::up);
+            break;
+        case '2':
+            keys.push_back(Key::down);
+            break;
+        case '4':
+            keys.push_back(Key::left);
+            break;
+        case '6':
+            keys.push_back(Key::right);
+            break;
+        case '7':
+            keys.push_back(Key::up_left);
+            break;
+        case '9':
+            keys.push_back(Key::up_right);
+            break;
+        case '1':
+            keys.push_back(Key::down_left);
+            break;
+        case '3':
+            keys.push_back(Key::down_right);
             break;
         case ' ':
         case 'j':

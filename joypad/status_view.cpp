@@ -28,6 +28,7 @@ std::string help_text(std::string_view fifo_path) {
     text += " joydemo\r\n";
     text += "\r\n";
     text += "  arrow keys, W A S D   push the stick that way while the key is held\r\n";
+    text += "  Home, PgUp, End, PgDn push it into that corner (keypad 7 9 1 3)\r\n";
     text += "  space, J              fire button 1\r\n";
     text += "  K, Enter              fire button 2\r\n";
     text += "  B                     both fire buttons (ends the demo)\r\n";
