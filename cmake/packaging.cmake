@@ -14,7 +14,10 @@ endforeach()
 
 set(CPACK_PACKAGE_NAME joydemo-suite)
 set(CPACK_PACKAGE_VENDOR "joydemo suite")
-set(CPACK_PACKAGE_CONTACT "joydemo suite maintainers <maintainers@users.noreply.c-seed-d614ee19.example>")
+# Whoever builds the package for distribution names themselves here.
+set(SUITE_PACKAGE_CONTACT "joydemo suite maintainers <joydemo-suite@localhost>"
+    CACHE STRING "Maintainer of the Debian package")
+set(CPACK_PACKAGE_CONTACT "${SUITE_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "joystick demonstration and six console exercises from DOS")
