@@ -128,16 +128,19 @@ std::size_t Input::read_raw() {
 
 void Input::decode(std::size_t raw_length) {
     if (!translate_utf8_) {
-        // Files and pipes: one tight pass, since this is all the work per byte there.
+        // Files and pipes: one tight pass, since this is all the work per byte there. The
+        // length is kept in a local: a byte stored into the buffer could alias a member.
+        std::size_t length = length_;
         for (std::size_t i = 0; i < raw_length; ++i) {
             const std::uint8_t byte = raw_[i];
             if (byte == end_of_file_mark) {
                 ended_ = true;
-                return;
+                break;
             }
-            decoded_[length_] = byte;
-            length_ += byte == carriage_return ? 0 : 1;
+            decoded_[length] = byte;
+            length += byte == carriage_return ? 0 : 1;
         }
+        length_ = length;
         return;
     }
     for (std::size_t i = 0; i < raw_length && !ended_; ++i) {
