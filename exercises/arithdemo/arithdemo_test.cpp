@@ -170,7 +170,7 @@ TEST(Arithdemo, ResultsAreRoundedFirstToExtendedPrecision) {
 }
 
 // The input is written to a file piece by piece and the program started from a shell on
-// it: a child forked from a test that held the input would count its pages as well.
+// it, so that the test never holds the whole input in memory.
 test_support::ProcessResult run_on_file(const std::string& path) {
     return test_support::run_process("/bin/sh", "", {}, StdinKind::closed,
                                      {"-c", "exec \"$0\" < \"$1\"", arithdemo(), path});

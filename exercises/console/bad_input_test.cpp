@@ -38,26 +38,6 @@ std::string binary_bytes() {
     return bytes;
 }
 
-// The program run under the probe: its standard error, the probe's report taken off, and
-// its peak resident set size.
-struct MeasuredRun {
-    test_support::ProcessResult result;
-    long peak_rss_kb = -1;
-};
-
-MeasuredRun run_measured(const std::string& program, const std::string& input) {
-    MeasuredRun run{test_support::run_process(test_support::program_path("PEAK_RSS_PROBE"), input,
-                                              {}, test_support::StdinKind::pipe, {program}),
-                    -1};
-    const std::string marker = "peak_rss_kb=";
-    const std::size_t at = run.result.err.rfind(marker);
-    if (at != std::string::npos) {
-        run.peak_rss_kb = std::stol(run.result.err.substr(at + marker.size()));
-        run.result.err.erase(at);
-    }
-    return run;
-}
-
 struct Program {
     const char* environment_variable;
     const char* prompt;
@@ -80,10 +60,11 @@ TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
     };
     for (const auto& program : programs) {
         const std::string path = test_support::program_path(program.environment_variable);
-        const long baseline_kb = run_measured(path, "").peak_rss_kb;
+        const long baseline_kb = test_support::run_process(path, "").max_rss_kb;
         ASSERT_GT(baseline_kb, 0);
         for (const auto& input : inputs) {
-            const auto [result, peak_rss_kb] = run_measured(path, input);
+            const auto result = test_support::run_process(path, input);
+            const long peak_rss_kb = result.max_rss_kb;
             const std::string label = std::string(program.environment_variable) + " with " +
                                       std::to_string(input.size()) + " bytes";
             EXPECT_EQ(result.exit_code, 0) << label;

@@ -39,24 +39,14 @@ std::string temporary_file_with(std::string_view bytes) {
     return path;
 }
 
-// The peak resident size of the program now running as `pid`, in KiB, or 0 once it has
-// ended. The kernel's own figure from wait4 would not do: it carries the test process's
-// size over the fork into the child.
-long peak_resident_kb(pid_t pid) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/status";
-    FILE* status = std::fopen(path.c_str(), "r");
-    if (status == nullptr) {
+// The probe's report, "peak_rss_kb=<n>", or 0 when it gave none.
+long reported_peak_kb(const std::string& report) {
+    const std::string marker = "peak_rss_kb=";
+    const std::size_t at = report.find(marker);
+    if (at == std::string::npos) {
         return 0;
     }
-    long peak_kb = 0;
-    char line[256];
-    while (std::fgets(line, sizeof line, status) != nullptr) {
-        if (std::sscanf(line, "VmHWM: %ld kB", &peak_kb) == 1) {
-            break;
-        }
-    }
-    std::fclose(status);
-    return peak_kb;
+    return std::strtol(report.c_str() + at + marker.size(), nullptr, 10);
 }
 
 void set_nonblocking(int fd) {
@@ -88,14 +78,16 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     if (spawn.kind == StdinKind::file) {
         stdin_file = temporary_file_with(spawn.stdin_bytes);
     }
-    if ((spawn.stdout_path.empty() && pipe(out_pipe) != 0) || pipe(err_pipe) != 0) {
+    int report_pipe[2] = {-1, -1};
+    if ((spawn.stdout_path.empty() && pipe(out_pipe) != 0) || pipe(err_pipe) != 0 ||
+        pipe(report_pipe) != 0) {
         ADD_FAILURE() << "pipe";
         return result;
     }
 
     auto env = merged_environment(spawn.extra_env);
     auto envp = exec_pointers(env);
-    std::vector<std::string> argv_strings{spawn.program};
+    std::vector<std::string> argv_strings{TEST_SUPPORT_PEAK_RSS_PROBE, spawn.program};
     argv_strings.insert(argv_strings.end(), spawn.args.begin(), spawn.args.end());
     auto argv = exec_pointers(argv_strings);
 
@@ -124,11 +116,18 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
                 close(fd);
             }
         }
-        execve(spawn.program.c_str(), argv.data(), envp.data());
+        // The probe reports on descriptor 3.
+        close(report_pipe[0]);
+        if (report_pipe[1] != 3) {
+            dup2(report_pipe[1], 3);
+            close(report_pipe[1]);
+        }
+        execve(argv_strings[0].c_str(), argv.data(), envp.data());
         std::perror("execve");
         _exit(127);
     }
 
+    close(report_pipe[1]);
     int to_child = -1;
     if (spawn.kind == StdinKind::pipe) {
         close(in_pipe[0]);
@@ -152,9 +151,7 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     char buffer[65536];
     while (to_child >= 0 || from_out >= 0 || from_err >= 0) {
         pollfd fds[3] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
-        const int ready = poll(fds, 3, 5);
-        result.max_rss_kb = std::max(result.max_rss_kb, peak_resident_kb(child));
-        if (ready < 0) {
+        if (poll(fds, 3, -1) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -187,14 +184,14 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     }
 
     int status = 0;
-    rusage usage{};
-    while (wait4(child, &status, 0, &usage) < 0 && errno == EINTR) {
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-    if (result.max_rss_kb == 0) {
-        // Too quick to be seen running: the kernel's figure is an upper bound.
-        result.max_rss_kb = usage.ru_maxrss;
-    }
+    std::string report(64, '\0');
+    const ssize_t report_length = read(report_pipe[0], report.data(), report.size());
+    close(report_pipe[0]);
+    report.resize(report_length > 0 ? static_cast<std::size_t>(report_length) : 0);
+    result.max_rss_kb = reported_peak_kb(report);
     if (!stdin_file.empty()) {
         unlink(stdin_file.c_str());
     }

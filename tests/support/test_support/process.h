@@ -19,7 +19,8 @@ struct ProcessResult {
     std::string err;
     // The exit status, or minus the number of the signal that ended the program.
     int exit_code = 0;
-    // The program's peak resident size, sampled while it runs.
+    // The program's own peak resident size, measured by a small process that starts it,
+    // so that the test process's pages do not count.
     long max_rss_kb = 0;
 };
 
