@@ -10,8 +10,12 @@
 
 namespace joydemo::screen_rows {
 
+// The functions take a TextScreen or anything else with its `cell(row, column)`, such as
+// an expected picture of one.
+
 // The row's code page 437 bytes without trailing blanks.
-inline std::string text(const TextScreen& screen, int row) {
+template <typename Screen>
+std::string text(const Screen& screen, int row) {
     std::string line;
     for (int column = 1; column <= TextScreen::columns; ++column) {
         line += static_cast<char>(screen.cell(row, column).character);
@@ -21,7 +25,8 @@ inline std::string text(const TextScreen& screen, int row) {
 }
 
 // The row's colour bytes as runs, such as "0Fx20 07x60".
-inline std::string colours(const TextScreen& screen, int row) {
+template <typename Screen>
+std::string colours(const Screen& screen, int row) {
     std::string runs;
     int column = 1;
     while (column <= TextScreen::columns) {

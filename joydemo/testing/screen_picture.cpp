@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cp437_text.h"
+#include "screen_rows_for_tests.h"
 
 namespace joydemo::testing {
 namespace {
@@ -72,30 +73,11 @@ Cell& ScreenPicture::cell_at(int row, int column) {
 }
 
 std::string ScreenPicture::row_text(int row) const {
-    std::string bytes;
-    for (int column = 1; column <= TextScreen::columns; ++column) {
-        bytes.push_back(static_cast<char>(cell(row, column).character));
-    }
-    bytes.erase(bytes.find_last_not_of(' ') + 1);
-    return utf8_text(bytes);
+    return utf8_text(screen_rows::text(*this, row));
 }
 
 std::string ScreenPicture::row_colours(int row) const {
-    std::string runs;
-    int column = 1;
-    while (column <= TextScreen::columns) {
-        const std::uint8_t colour = cell(row, column).colour;
-        int length = 0;
-        while (column <= TextScreen::columns && cell(row, column).colour == colour) {
-            ++length;
-            ++column;
-        }
-        if (!runs.empty()) {
-            runs.push_back(' ');
-        }
-        runs += hex_byte(colour) + "x" + std::to_string(length);
-    }
-    return runs;
+    return screen_rows::colours(*this, row);
 }
 
 ::testing::AssertionResult screen_shows(const TextScreen& actual, const ScreenPicture& expected) {
