@@ -6,15 +6,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "facilities.h"
-#include "linux_joystick.h"
-#include "linux_speaker.h"
-#include "monotonic_clock.h"
-#include "program.h"
-#include "terminal_display.h"
-#include "terminal_keyboard.h"
-#include "terminal_session.h"
-#include "terminal_text.h"
+#include "joydemo/facilities/facilities.h"
+#include "joydemo/linux/linux_joystick.h"
+#include "joydemo/linux/linux_speaker.h"
+#include "joydemo/linux/monotonic_clock.h"
+#include "joydemo/program/program.h"
+#include "joydemo/terminal/terminal_display.h"
+#include "joydemo/terminal/terminal_keyboard.h"
+#include "joydemo/terminal/terminal_session.h"
+#include "joydemo/terminal/terminal_text.h"
 
 namespace {
 

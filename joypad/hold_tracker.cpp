@@ -1,4 +1,4 @@
-#include "hold_tracker.h"
+#include "joypad/hold_tracker.h"
 
 #include <algorithm>
 

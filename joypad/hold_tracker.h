@@ -11,8 +11,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "key_decoder.h"
-#include "pad_state.h"
+#include "joypad/key_decoder.h"
+#include "joypad/pad_state.h"
 
 namespace joypad {
 

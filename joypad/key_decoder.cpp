@@ -1,4 +1,4 @@
-#include "key_decoder.h"
+#include "joypad/key_decoder.h"
 
 namespace joypad {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "key_decoder.h"
+#include "joypad/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -16,11 +16,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "hold_tracker.h"
-#include "key_decoder.h"
-#include "raw_terminal.h"
-#include "status_view.h"
-#include "stick_fifo.h"
+#include "joypad/hold_tracker.h"
+#include "joypad/key_decoder.h"
+#include "joypad/raw_terminal.h"
+#include "joypad/status_view.h"
+#include "joypad/stick_fifo.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pad_state.h"
+#include "joypad/pad_state.h"
 
 namespace joypad {
 

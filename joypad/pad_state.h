@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "stick_event.h"
+#include "joypad/stick_event.h"
 
 namespace joypad {
 

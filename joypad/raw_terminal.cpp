@@ -1,4 +1,4 @@
-#include "raw_terminal.h"
+#include "joypad/raw_terminal.h"
 
 #include <cerrno>
 #include <cstddef>

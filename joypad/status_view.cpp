@@ -1,4 +1,4 @@
-#include "status_view.h"
+#include "joypad/status_view.h"
 
 #include <array>
 #include <cstdio>

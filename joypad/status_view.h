@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "pad_state.h"
+#include "joypad/pad_state.h"
 
 namespace joypad {
 

@@ -1,4 +1,4 @@
-#include "stick_event.h"
+#include "joypad/stick_event.h"
 
 #include <cstring>
 

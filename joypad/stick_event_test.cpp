@@ -1,10 +1,10 @@
-#include "stick_event.h"
+#include "joypad/stick_event.h"
 
 #include <cstring>
 
 #include <gtest/gtest.h>
 
-#include "pad_state.h"
+#include "joypad/pad_state.h"
 
 namespace joypad {
 namespace {

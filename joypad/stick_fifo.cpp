@@ -1,4 +1,4 @@
-#include "stick_fifo.h"
+#include "joypad/stick_fifo.h"
 
 #include <array>
 #include <cerrno>

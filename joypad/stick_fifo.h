@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "pad_state.h"
+#include "joypad/pad_state.h"
 
 namespace joypad {
 

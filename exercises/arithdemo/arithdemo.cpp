@@ -2,13 +2,13 @@
 // single-precision numbers in extended precision, rounded to double and printed with two
 // decimals right before its own line. An invalid operation or a division by zero ends the
 // program with a floating-point error report.
-#include "float_arithmetic.h"
-#include "float_error.h"
-#include "format.h"
-#include "input.h"
-#include "output.h"
-#include "program_end.h"
-#include "real_reader.h"
+#include "exercises/console/format.h"
+#include "exercises/console/input.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
+#include "exercises/real_numbers/float_arithmetic.h"
+#include "exercises/real_numbers/float_error.h"
+#include "exercises/real_numbers/real_reader.h"
 
 int main() {
     console::set_extended_environment();

@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "test_support/process.h"
-#include "test_support/pty.h"
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // between them that holds is listed under a heading, in a fixed order.
 #include <cstdint>
 
-#include "format.h"
-#include "input.h"
-#include "numbers.h"
-#include "output.h"
-#include "program_end.h"
+#include "exercises/console/format.h"
+#include "exercises/console/input.h"
+#include "exercises/console/numbers.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
 
 int main() {
     console::Output& out = console::Output::standard_output();

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "test_support/process.h"
-#include "test_support/pty.h"
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "test_support/process.h"
+#include "tests/support/process.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "format.h"
+#include "exercises/console/format.h"
 
 #include <array>
 #include <cstddef>

@@ -17,9 +17,9 @@
 #include <span>
 #include <string_view>
 
-#include "output.h"
-#include "two_decimals.h"
-#include "unsigned128.h"
+#include "exercises/console/output.h"
+#include "exercises/console/two_decimals.h"
+#include "exercises/console/unsigned128.h"
 
 namespace console {
 

@@ -1,5 +1,5 @@
 // The formatted output as it reaches a pipe: conversions, CR LF, and the 512-byte blocks.
-#include "format.h"
+#include "exercises/console/format.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "output.h"
+#include "exercises/console/output.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "input.h"
+#include "exercises/console/input.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include <unistd.h>
 
-#include "terminal_locale.h"
+#include "exercises/console/terminal_locale.h"
 
 namespace console {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp437.h"
+#include "common/cp437.h"
 
 namespace console {
 

@@ -1,12 +1,12 @@
 // The text-mode input over its in-memory stand-in: CR and 0x1A, the chunks of 512
 // bytes, and what discarding does at a terminal and in a file.
-#include "input.h"
+#include "exercises/console/input.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "words.h"
+#include "exercises/console/words.h"
 
 namespace {
 

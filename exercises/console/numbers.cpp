@@ -1,4 +1,4 @@
-#include "numbers.h"
+#include "exercises/console/numbers.h"
 
 #include <limits>
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "input.h"
+#include "exercises/console/input.h"
 
 namespace console {
 

@@ -1,5 +1,5 @@
 // The two number readers: value, success, and the byte each leaves pending.
-#include "numbers.h"
+#include "exercises/console/numbers.h"
 
 #include <gtest/gtest.h>
 

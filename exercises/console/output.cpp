@@ -1,12 +1,12 @@
-#include "output.h"
+#include "exercises/console/output.h"
 
 #include <cerrno>
 
 #include <unistd.h>
 
-#include "cp437.h"
-#include "program_end.h"
-#include "terminal_locale.h"
+#include "common/cp437.h"
+#include "exercises/console/program_end.h"
+#include "exercises/console/terminal_locale.h"
 
 namespace console {
 namespace {

@@ -1,8 +1,8 @@
-#include "program_end.h"
+#include "exercises/console/program_end.h"
 
 #include <cstdlib>
 
-#include "output.h"
+#include "exercises/console/output.h"
 
 namespace console {
 namespace {

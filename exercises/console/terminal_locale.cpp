@@ -1,4 +1,4 @@
-#include "terminal_locale.h"
+#include "exercises/console/terminal_locale.h"
 
 #include <clocale>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "text.h"
+#include "exercises/console/text.h"
 
 #include <string_view>
 

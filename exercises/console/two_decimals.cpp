@@ -1,7 +1,7 @@
 // The digits are computed here, in integer arithmetic, from the value's significand and
 // binary exponent; no library conversion is involved, so the tests can hold the result
 // against glibc's printf as an independent reference.
-#include "two_decimals.h"
+#include "exercises/console/two_decimals.h"
 
 #include <bit>
 #include <cmath>

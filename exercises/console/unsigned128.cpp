@@ -1,4 +1,4 @@
-#include "unsigned128.h"
+#include "exercises/console/unsigned128.h"
 
 namespace console {
 

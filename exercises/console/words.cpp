@@ -1,4 +1,4 @@
-#include "words.h"
+#include "exercises/console/words.h"
 
 #include <cstddef>
 

@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "input.h"
+#include "exercises/console/input.h"
 
 namespace console {
 

@@ -1,11 +1,11 @@
 // Reading a word into a fixed buffer, and the bounded string helpers namedemo joins with.
-#include "words.h"
+#include "exercises/console/words.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "text.h"
+#include "exercises/console/text.h"
 
 namespace {
 

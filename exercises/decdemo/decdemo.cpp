@@ -2,9 +2,9 @@
 // the only difference in the results is the value that b receives.
 #include <cstdint>
 
-#include "format.h"
-#include "output.h"
-#include "program_end.h"
+#include "exercises/console/format.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
 
 int main() {
     console::Output& out = console::Output::standard_output();

@@ -2,12 +2,12 @@
 // exactly and printed; any other number is refused with a rebuke.
 #include <cstdint>
 
-#include "format.h"
-#include "input.h"
-#include "numbers.h"
-#include "output.h"
-#include "program_end.h"
-#include "unsigned128.h"
+#include "exercises/console/format.h"
+#include "exercises/console/input.h"
+#include "exercises/console/numbers.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
+#include "exercises/console/unsigned128.h"
 
 int main() {
     console::Output& out = console::Output::standard_output();

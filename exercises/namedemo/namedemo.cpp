@@ -2,12 +2,12 @@
 // into the full name, and the full name and its length are told.
 #include <cstddef>
 
-#include "format.h"
-#include "input.h"
-#include "output.h"
-#include "program_end.h"
-#include "text.h"
-#include "words.h"
+#include "exercises/console/format.h"
+#include "exercises/console/input.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
+#include "exercises/console/text.h"
+#include "exercises/console/words.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 // prints all three values on three lines.
 #include <cstdint>
 
-#include "format.h"
-#include "output.h"
-#include "program_end.h"
+#include "exercises/console/format.h"
+#include "exercises/console/output.h"
+#include "exercises/console/program_end.h"
 
 int main() {
     const std::int16_t first_summand = -20;

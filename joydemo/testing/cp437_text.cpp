@@ -1,8 +1,8 @@
-#include "cp437_text.h"
+#include "joydemo/testing/cp437_text.h"
 
 #include <stdexcept>
 
-#include "cp437.h"
+#include "common/cp437.h"
 
 namespace joydemo::testing {
 

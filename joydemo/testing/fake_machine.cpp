@@ -1,7 +1,7 @@
-#include "fake_machine.h"
+#include "joydemo/testing/fake_machine.h"
 
-#include "program_ended.h"
-#include "system_tick.h"
+#include "joydemo/facilities/system_tick.h"
+#include "joydemo/testing/program_ended.h"
 
 namespace joydemo::testing {
 

@@ -6,13 +6,13 @@
 #include <chrono>
 #include <ostream>
 
-#include "facilities.h"
-#include "manual_clock.h"
-#include "program.h"
-#include "recording_display.h"
-#include "recording_speaker.h"
-#include "scripted_joystick.h"
-#include "scripted_keyboard.h"
+#include "joydemo/facilities/facilities.h"
+#include "joydemo/program/program.h"
+#include "joydemo/testing/manual_clock.h"
+#include "joydemo/testing/recording_display.h"
+#include "joydemo/testing/recording_speaker.h"
+#include "joydemo/testing/scripted_joystick.h"
+#include "joydemo/testing/scripted_keyboard.h"
 
 namespace joydemo::testing {
 

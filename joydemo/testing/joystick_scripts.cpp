@@ -1,6 +1,6 @@
-#include "joystick_scripts.h"
+#include "joydemo/testing/joystick_scripts.h"
 
-#include "fake_machine.h"
+#include "joydemo/testing/fake_machine.h"
 
 namespace joydemo::testing {
 

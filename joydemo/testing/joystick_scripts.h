@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "scripted_joystick.h"
+#include "joydemo/testing/scripted_joystick.h"
 
 namespace joydemo::testing {
 

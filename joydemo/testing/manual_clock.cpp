@@ -1,4 +1,4 @@
-#include "manual_clock.h"
+#include "joydemo/testing/manual_clock.h"
 
 namespace joydemo::testing {
 

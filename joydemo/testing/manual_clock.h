@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "devices.h"
+#include "joydemo/facilities/devices.h"
 
 namespace joydemo::testing {
 

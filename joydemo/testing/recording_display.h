@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "devices.h"
-#include "text_screen.h"
+#include "joydemo/facilities/devices.h"
+#include "joydemo/facilities/text_screen.h"
 
 namespace joydemo::testing {
 

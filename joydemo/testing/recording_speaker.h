@@ -4,8 +4,8 @@
 #include <chrono>
 #include <vector>
 
-#include "devices.h"
-#include "manual_clock.h"
+#include "joydemo/facilities/devices.h"
+#include "joydemo/testing/manual_clock.h"
 
 namespace joydemo::testing {
 

@@ -1,10 +1,10 @@
-#include "screen_picture.h"
+#include "joydemo/testing/screen_picture.h"
 
 #include <cstdio>
 #include <stdexcept>
 
-#include "cp437_text.h"
-#include "screen_rows_for_tests.h"
+#include "joydemo/testing/cp437_text.h"
+#include "joydemo/testing/screen_rows.h"
 
 namespace joydemo::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_screen.h"
+#include "joydemo/facilities/text_screen.h"
 
 namespace joydemo::testing {
 

@@ -1,4 +1,4 @@
-#include "scripted_joystick.h"
+#include "joydemo/testing/scripted_joystick.h"
 
 #include <utility>
 

@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "devices.h"
-#include "manual_clock.h"
+#include "joydemo/facilities/devices.h"
+#include "joydemo/testing/manual_clock.h"
 
 namespace joydemo::testing {
 

@@ -1,4 +1,4 @@
-#include "scripted_keyboard.h"
+#include "joydemo/testing/scripted_keyboard.h"
 
 #include <algorithm>
 

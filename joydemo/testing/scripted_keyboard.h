@@ -6,8 +6,8 @@
 #include <deque>
 #include <optional>
 
-#include "devices.h"
-#include "manual_clock.h"
+#include "joydemo/facilities/devices.h"
+#include "joydemo/testing/manual_clock.h"
 
 namespace joydemo::testing {
 

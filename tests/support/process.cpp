@@ -1,6 +1,6 @@
-#include "test_support/process.h"
+#include "tests/support/process.h"
 
-#include "environment.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "test_support/pty.h"
+#include "tests/support/pty.h"
 
-#include "environment.h"
+#include "tests/support/environment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // mistaken for a fault of the suite.
 #include <gtest/gtest.h>
 
-#include "test_support/process.h"
-#include "test_support/pty.h"
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "input.h"
-#include "numbers.h"
+#include "exercises/console/input.h"
+#include "exercises/console/numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     console::Input input(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "input.h"
-#include "text.h"
-#include "words.h"
+#include "exercises/console/input.h"
+#include "exercises/console/text.h"
+#include "exercises/console/words.h"
 
 namespace {
 

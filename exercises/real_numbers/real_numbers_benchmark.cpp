@@ -1,0 +1,169 @@
+// Reading and printing real numbers side by side with glibc's strtof and
+// snprintf("%.2f") on the same inputs. Each iteration handles every input once.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cfloat>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exercises/console/input.h"
+#include "exercises/console/two_decimals.h"
+#include "exercises/real_numbers/real_reader.h"
+#include "exercises/real_numbers/real_scan.h"
+#include "exercises/real_numbers/real_value.h"
+
+namespace {
+
+// Answers as users type them, and a few that reach the edges of single precision.
+const std::string typed_numbers =
+    "3 4 10 3 0.125 1 0.375 -0 5 +INF 2 1e39 1e-50 3.4028235e38 1e20 1e19 123.456 -7.25 "
+    "0.001 42 3.14159265358979323846 2.718281828 1.26366425e+27 209.867752 -0.000123456789 "
+    "65536 1e-45 9.99 100000 0.5 ";
+
+int count_numbers(const std::string& text) {
+    int count = 0;
+    for (std::size_t i = 1; i < text.size(); ++i) {
+        count += text[i] == ' ' && text[i - 1] != ' ' ? 1 : 0;
+    }
+    return count;
+}
+
+const int typed_count = count_numbers(typed_numbers);
+
+// A byte source over a plain text, as strtof sees its input.
+class TextCursor {
+  public:
+    explicit TextCursor(std::string_view text) : text_(text) {}
+    int peek() const {
+        return position_ < text_.size() ? static_cast<unsigned char>(text_[position_]) : -1;
+    }
+    void advance() { position_ += position_ < text_.size() ? 1 : 0; }
+
+  private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+void read_real_from_input(benchmark::State& state) {
+    for (auto _ : state) {
+        console::Input input(typed_numbers);
+        float number = 0.0f;
+        for (int i = 0; i < typed_count; ++i) {
+            console::read_real(input, number);
+            benchmark::DoNotOptimize(number);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * typed_count);
+}
+BENCHMARK(read_real_from_input);
+
+void read_real_from_text(benchmark::State& state) {
+    for (auto _ : state) {
+        TextCursor cursor(typed_numbers);
+        for (int i = 0; i < typed_count; ++i) {
+            const auto scanned = console::scan_real(cursor);
+            float number = scanned ? console::real_value(*scanned) : 0.0f;
+            benchmark::DoNotOptimize(number);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * typed_count);
+}
+BENCHMARK(read_real_from_text);
+
+void glibc_strtof(benchmark::State& state) {
+    for (auto _ : state) {
+        const char* position = typed_numbers.c_str();
+        for (int i = 0; i < typed_count; ++i) {
+            char* end = nullptr;
+            float number = std::strtof(position, &end);
+            benchmark::DoNotOptimize(number);
+            position = end;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * typed_count);
+}
+BENCHMARK(glibc_strtof);
+
+// One number of two million digits: its digits after the 18th are only counted.
+const std::string long_number =
+    "0." + std::string(1'000'000, '3') + std::string(1'000'000, '7') + "e1 ";
+
+void read_real_long_number(benchmark::State& state) {
+    for (auto _ : state) {
+        console::Input input(long_number);
+        float number = 0.0f;
+        console::read_real(input, number);
+        benchmark::DoNotOptimize(number);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(long_number.size()));
+}
+BENCHMARK(read_real_long_number);
+
+void read_real_long_number_from_text(benchmark::State& state) {
+    for (auto _ : state) {
+        TextCursor cursor(long_number);
+        const auto scanned = console::scan_real(cursor);
+        float number = scanned ? console::real_value(*scanned) : 0.0f;
+        benchmark::DoNotOptimize(number);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(long_number.size()));
+}
+BENCHMARK(read_real_long_number_from_text);
+
+void glibc_strtof_long_number(benchmark::State& state) {
+    for (auto _ : state) {
+        float number = std::strtof(long_number.c_str(), nullptr);
+        benchmark::DoNotOptimize(number);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(long_number.size()));
+}
+BENCHMARK(glibc_strtof_long_number);
+
+// Results as arithdemo prints them: sums, differences, products and quotients of typed
+// numbers, and the extremes of the wide layouts.
+std::vector<double> printed_values() {
+    std::vector<double> values = {
+        7.0,  -1.0, 12.0,       0.75, 10.0 / 3.0, 1.125, 0.125, -0.0, static_cast<double>(FLT_MAX),
+        1e39, 1e40, 1e20 * 1e19};
+    std::mt19937_64 random(1);
+    std::uniform_real_distribution<double> ordinary(-1000.0, 1000.0);
+    while (values.size() < 64) {
+        values.push_back(ordinary(random));
+    }
+    return values;
+}
+
+const std::vector<double> values_to_print = printed_values();
+
+void format_two_decimals(benchmark::State& state) {
+    std::array<char, console::two_decimals_capacity> text{};
+    for (auto _ : state) {
+        for (const double value : values_to_print) {
+            benchmark::DoNotOptimize(console::format_two_decimals(value, text));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values_to_print.size()));
+}
+BENCHMARK(format_two_decimals);
+
+void glibc_snprintf_two_decimals(benchmark::State& state) {
+    std::array<char, 512> text{};
+    for (auto _ : state) {
+        for (const double value : values_to_print) {
+            benchmark::DoNotOptimize(std::snprintf(text.data(), text.size(), "%.2f", value));
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values_to_print.size()));
+}
+BENCHMARK(glibc_snprintf_two_decimals);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,119 @@
+// The operations through which joydemo reaches screen, keyboard, speaker and joystick.
+// The program logic calls these and nothing else; tests build them over fake devices.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "joydemo/facilities/devices.h"
+#include "joydemo/facilities/text_screen.h"
+
+namespace joydemo {
+
+struct Devices {
+    Joystick& joystick;
+    Clock& clock;
+    Keyboard& keyboard;
+    Speaker& speaker;
+    Display& display;
+    // Ends the process; never returns (tests throw from it).
+    void (*exit_process)(int status);
+};
+
+struct Settings {
+    // How long one axis sample takes, as the game port's timing window did on the PC.
+    std::chrono::microseconds sample_duration{1100};
+};
+
+// Exit status of the error report for an argument out of range. Every other end of the
+// program is status 0.
+inline constexpr int argument_error_status = 1;
+
+// Where the program called an operation: the line that an error report names. It works
+// like std::source_location, which not every compiler of the suite's presets has yet.
+class CallSite {
+  public:
+    static constexpr CallSite current(std::uint_least32_t line = __builtin_LINE()) {
+        return CallSite{line};
+    }
+    constexpr std::uint_least32_t line() const { return line_; }
+
+  private:
+    constexpr explicit CallSite(std::uint_least32_t line) : line_(line) {}
+
+    std::uint_least32_t line_ = 0;
+};
+
+class Facilities {
+  public:
+    using Where = CallSite;
+
+    Facilities(Devices devices, Settings settings);
+
+    // Starts the button poll on the 18.2 Hz tick, for the rest of the run.
+    void enable_triggers();
+    // Axis 0 takes a new sample and gives A x; axes 1 to 3 give the last sample's value.
+    std::int16_t read_stick(std::int16_t axis, Where where = Where::current());
+    // The button table byte `code` as -1 or 0; an even code clears its latch.
+    std::int16_t read_trigger(std::int16_t code, Where where = Where::current());
+
+    void set_screen_mode(std::int16_t mode, std::int16_t colour_switch, std::int16_t active_page,
+                         std::int16_t display_page, Where where = Where::current());
+    void set_colour(std::int16_t foreground, std::int16_t background, std::int16_t border,
+                    Where where = Where::current());
+    void set_colour(std::int16_t foreground, Where where = Where::current());
+    void set_width(std::int16_t columns, Where where = Where::current());
+    void clear_screen();
+    void locate(std::int16_t row, std::int16_t column, Where where = Where::current());
+
+    std::string char_text(std::int16_t code, Where where = Where::current());
+    void print_text(std::string_view text);
+    void print_line_end();
+
+    // Waits for a key and gives its code (0 for a key without one).
+    std::uint8_t wait_key();
+    // About 800 Hz for about 0.25 s; returns at the ninth tick after the call.
+    void beep();
+    [[noreturn]] void end_program();
+
+    // For tests and the display.
+    const TextScreen& screen() const { return screen_; }
+    bool screen_mode_set() const { return screen_mode_set_; }
+
+  private:
+    // Every operation starts here: runs the button poll for a tick that began since the
+    // last one, and marks that something other than a button read happened.
+    void run_pending_tick();
+    void other_operation();
+    // The display catches up with the screen model before anything that waits or
+    // samples, so that one pass of the program's loop costs at most one write.
+    void present();
+    void wait_until(std::chrono::nanoseconds deadline);
+    void wait_for_tone();
+    [[noreturn]] void finish(int status);
+    void check_range(int value, int lowest, int highest, const Where& where);
+    [[noreturn]] void report_argument_error(const Where& where);
+
+    Devices devices_;
+    Settings settings_;
+    // When the current axis sample's timing window ends.
+    std::chrono::nanoseconds sample_end_{0};
+    TextScreen screen_;
+    bool screen_mode_set_ = false;
+
+    std::array<std::uint8_t, 4> axes_{};
+    // Odd indices: a button's state at the last poll; even ones: its latch.
+    std::array<std::uint8_t, 8> buttons_{};
+    bool triggers_enabled_ = false;
+    std::int64_t last_poll_tick_ = 0;
+    // Button codes read since the last poll with nothing else in between; reading one of
+    // them again cannot give anything new before the next tick.
+    std::uint8_t codes_read_since_poll_ = 0;
+
+    std::chrono::nanoseconds tone_end_{0};
+};
+
+}  // namespace joydemo

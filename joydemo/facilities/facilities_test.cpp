@@ -1,0 +1,461 @@
+#include "joydemo/facilities/facilities.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "joydemo/facilities/system_tick.h"
+#include "joydemo/testing/screen_rows.h"
+
+namespace joydemo {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+
+struct Ended {
+    int status = 0;
+};
+
+[[noreturn]] void throw_ended(int status) {
+    throw Ended{status};
+}
+
+class StepClock final : public Clock {
+  public:
+    nanoseconds now() override { return now_; }
+    void wait_until(nanoseconds deadline) override {
+        ++waits;
+        if (deadline > now_) {
+            now_ = deadline;
+        }
+    }
+    void set(nanoseconds time) { now_ = time; }
+
+    int waits = 0;
+
+  private:
+    nanoseconds now_{0};
+};
+
+class StateJoystick final : public Joystick {
+  public:
+    JoystickState sample() override {
+        ++samples;
+        return state;
+    }
+    JoystickState state;
+    int samples = 0;
+};
+
+class QueueKeyboard final : public Keyboard {
+  public:
+    std::optional<std::uint8_t> take_key() override {
+        if (keys.empty()) {
+            return std::nullopt;
+        }
+        const std::uint8_t key = keys.front();
+        keys.pop_front();
+        return key;
+    }
+    bool take_break_request() override {
+        const bool requested = break_request;
+        break_request = false;
+        return requested;
+    }
+    void discard_keys() override { keys.clear(); }
+    bool input_ended() override { return ended; }
+
+    std::deque<std::uint8_t> keys;
+    bool break_request = false;
+    bool ended = false;
+};
+
+class ToneRecorder final : public Speaker {
+  public:
+    void sound(int frequency_hz, milliseconds duration) override {
+        tones.emplace_back(frequency_hz, duration);
+    }
+    std::vector<std::pair<int, milliseconds>> tones;
+};
+
+class LogDisplay final : public Display {
+  public:
+    void stream_text(std::string_view text) override { stream.append(text); }
+    void stream_line_end() override { stream += "\n"; }
+    void enter_screen_mode() override { ++screen_modes; }
+    void present(const TextScreen&) override { ++presents; }
+    void restore() override { ++restores; }
+    void write_after_restore(std::string_view text) override { after_restore.append(text); }
+
+    std::string stream;
+    int screen_modes = 0;
+    int presents = 0;
+    int restores = 0;
+    std::string after_restore;
+};
+
+nanoseconds tick(std::int64_t number) {
+    return system_tick::tick_start(number);
+}
+
+class FacilitiesTest : public ::testing::Test {
+  protected:
+    explicit FacilitiesTest(microseconds sample = microseconds{1100})
+        : facilities(Devices{joystick, clock, keyboard, speaker, display, throw_ended},
+                     Settings{sample}) {}
+
+    // Runs `action` and gives the status it ended the program with.
+    int status_of_end(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const Ended& ended) {
+            return ended.status;
+        }
+        ADD_FAILURE() << "the program did not end";
+        return -1;
+    }
+
+    void press(bool button_a1, bool button_a2) {
+        joystick.state.buttons = {button_a1, button_a2, false, false};
+    }
+
+    StepClock clock;
+    StateJoystick joystick;
+    QueueKeyboard keyboard;
+    ToneRecorder speaker;
+    LogDisplay display;
+    Facilities facilities;
+};
+
+TEST_F(FacilitiesTest, ButtonsReadUpUntilTheFirstTickAfterEnablingTriggers) {
+    clock.set(tick(3) + milliseconds{10});
+    press(true, true);
+    facilities.enable_triggers();
+    clock.set(tick(4) - nanoseconds{1});
+    EXPECT_EQ(facilities.read_trigger(1), 0);
+    facilities.clear_screen();  // another operation between the reads: no waiting
+    EXPECT_EQ(facilities.read_trigger(5), 0);
+    clock.set(tick(4));
+    EXPECT_EQ(facilities.read_trigger(1), -1);
+    EXPECT_EQ(facilities.read_trigger(5), -1);
+}
+
+TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
+    facilities.enable_triggers();
+    clock.set(tick(1));
+    facilities.clear_screen();  // the poll of tick 1 runs here, buttons up
+    press(true, false);
+    clock.set(tick(2) - nanoseconds{1});
+    EXPECT_EQ(facilities.read_trigger(1), 0);  // pressed after the tick: not seen yet
+    clock.set(tick(2));
+    EXPECT_EQ(facilities.read_trigger(1), -1);
+    EXPECT_EQ(facilities.read_trigger(5), 0);
+    press(false, true);
+    facilities.clear_screen();
+    EXPECT_EQ(facilities.read_trigger(1), -1);  // still tick 2
+    clock.set(tick(5));
+    facilities.clear_screen();
+    EXPECT_EQ(facilities.read_trigger(1), 0);
+    EXPECT_EQ(facilities.read_trigger(5), -1);
+    // Joystick B's buttons have their own bytes.
+    EXPECT_EQ(facilities.read_trigger(3), 0);
+    EXPECT_EQ(facilities.read_trigger(7), 0);
+}
+
+TEST_F(FacilitiesTest, LatchesKeepAPressUntilAnEvenCodeReadsThem) {
+    facilities.enable_triggers();
+    press(true, false);
+    clock.set(tick(1));
+    facilities.clear_screen();
+    press(false, false);
+    clock.set(tick(2));
+    facilities.clear_screen();
+    EXPECT_EQ(facilities.read_trigger(1), 0);   // state: up again
+    EXPECT_EQ(facilities.read_trigger(0), -1);  // latch: was down
+    facilities.clear_screen();
+    EXPECT_EQ(facilities.read_trigger(0), 0);  // cleared by the read
+    EXPECT_EQ(facilities.read_trigger(4), 0);  // button 2 never went down
+}
+
+TEST_F(FacilitiesTest, ReadingTheSameButtonsAgainWaitsForTheNextTick) {
+    facilities.enable_triggers();
+    clock.set(tick(1) + milliseconds{5});
+    facilities.read_trigger(1);
+    facilities.read_trigger(5);
+    EXPECT_EQ(clock.now(), tick(1) + milliseconds{5});
+    press(true, false);
+    // The wait loop's next pass: nothing can have changed before tick 2.
+    EXPECT_EQ(facilities.read_trigger(1), -1);
+    EXPECT_EQ(clock.now(), tick(2));
+    EXPECT_EQ(facilities.read_trigger(5), 0);
+    EXPECT_EQ(clock.now(), tick(2));
+}
+
+TEST_F(FacilitiesTest, AnyOtherOperationBetweenButtonReadsMeansNoWait) {
+    facilities.enable_triggers();
+    clock.set(milliseconds{5});
+    facilities.read_trigger(1);
+    facilities.read_stick(0);
+    const nanoseconds after_sample = clock.now();
+    facilities.read_trigger(1);
+    EXPECT_EQ(clock.now(), after_sample);
+}
+
+TEST_F(FacilitiesTest, AReadLatchIsNotWaitedFor) {
+    facilities.enable_triggers();
+    press(true, false);
+    clock.set(tick(1));
+    facilities.clear_screen();
+    EXPECT_EQ(facilities.read_trigger(0), -1);
+    // The first read changed the byte: the second must see the 0 at once.
+    EXPECT_EQ(facilities.read_trigger(0), 0);
+    EXPECT_EQ(clock.now(), tick(1));
+    // Now it reads 0 and stays so until the next tick, which is waited for.
+    EXPECT_EQ(facilities.read_trigger(0), -1);
+    EXPECT_EQ(clock.now(), tick(2));
+}
+
+TEST_F(FacilitiesTest, SticksAreReadInPairsFromOneSample) {
+    EXPECT_EQ(facilities.read_stick(1), 0);  // before any sample
+    joystick.state.axes = {30, 40, 50, 60};
+    EXPECT_EQ(facilities.read_stick(0), 30);
+    joystick.state.axes = {1, 2, 3, 4};
+    EXPECT_EQ(facilities.read_stick(1), 40);
+    EXPECT_EQ(facilities.read_stick(1), 40);
+    EXPECT_EQ(facilities.read_stick(2), 50);
+    EXPECT_EQ(facilities.read_stick(3), 60);
+    EXPECT_EQ(joystick.samples, 1);
+    EXPECT_EQ(facilities.read_stick(0), 1);
+    EXPECT_EQ(facilities.read_stick(1), 2);
+}
+
+TEST_F(FacilitiesTest, ASampleTakesTheGamePortsTime) {
+    clock.set(milliseconds{7});
+    facilities.read_stick(0);
+    EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{1100});
+    facilities.read_stick(1);
+    EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{1100});
+}
+
+class UntimedSampleTest : public FacilitiesTest {
+  protected:
+    UntimedSampleTest() : FacilitiesTest(microseconds{0}) {}
+};
+
+TEST_F(UntimedSampleTest, ASampleDurationOf0TakesNoTime) {
+    clock.set(milliseconds{7});
+    facilities.read_stick(0);
+    EXPECT_EQ(clock.now(), milliseconds{7});
+    EXPECT_EQ(clock.waits, 0);
+}
+
+TEST_F(FacilitiesTest, ColoursSetTheirBitsAndKeepTheRest) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    struct Step {
+        std::function<void()> call;
+        std::uint8_t colour;
+        std::uint8_t border;
+    };
+    const Step steps[] = {
+        {[&] { facilities.set_colour(15, 0, 0); }, 0x0F, 0},
+        {[&] { facilities.set_colour(15, 9, 6); }, 0x1F, 6},
+        {[&] { facilities.set_colour(14); }, 0x1E, 6},
+        {[&] { facilities.set_colour(17); }, 0x91, 6},
+        {[&] { facilities.set_colour(31, 15, 15); }, 0xFF, 15},
+        {[&] { facilities.set_colour(7, 0, 0); }, 0x07, 0},
+    };
+    for (const Step& step : steps) {
+        step.call();
+        EXPECT_EQ(facilities.screen().colour(), step.colour);
+        EXPECT_EQ(facilities.screen().border(), step.border);
+    }
+}
+
+TEST_F(FacilitiesTest, OnlyTheFirstScreenModeSwitchesAndClears) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    EXPECT_EQ(display.screen_modes, 1);
+    facilities.set_colour(15, 9, 6);
+    facilities.clear_screen();
+    facilities.print_text("Joystickschalter: Figur bewegen.");
+    facilities.set_width(80);
+    EXPECT_EQ(facilities.screen().colour(), 0x1F);
+
+    facilities.set_screen_mode(0, 0, 0, 0);
+    EXPECT_EQ(display.screen_modes, 1);
+    EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "Joystickschalter: Figur bewegen.");
+    EXPECT_EQ(screen_rows::colours(facilities.screen(), 1), "1Fx80");
+    EXPECT_EQ(facilities.screen().column(), 33);
+    EXPECT_EQ(facilities.screen().colour(), 0x07);
+    EXPECT_EQ(facilities.screen().border(), 6);
+}
+
+TEST_F(FacilitiesTest, BeforeAnyScreenModeTextGoesOutAsAStream) {
+    facilities.print_text("Kein Joystick am Computer angeschlossen!");
+    facilities.print_line_end();
+    facilities.print_text(
+        "Beliebige Taste dr\x81"
+        "cken...");
+    facilities.print_line_end();
+    keyboard.keys = {'x'};
+    EXPECT_EQ(facilities.wait_key(), 'x');
+    EXPECT_EQ(display.stream,
+              "Kein Joystick am Computer angeschlossen!\nBeliebige Taste dr\x81"
+              "cken...\n");
+    EXPECT_EQ(display.presents, 0);
+    EXPECT_EQ(screen_rows::texts(facilities.screen()), screen_rows::padded({}));
+}
+
+TEST_F(FacilitiesTest, TheDisplayCatchesUpBeforeEveryWaitOrSample) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    facilities.clear_screen();
+    facilities.locate(10, 20);
+    facilities.print_text("@");
+    facilities.print_line_end();
+    EXPECT_EQ(display.presents, 0);
+    facilities.read_trigger(1);
+    EXPECT_EQ(display.presents, 1);
+    facilities.read_stick(0);
+    EXPECT_EQ(display.presents, 2);
+}
+
+TEST_F(FacilitiesTest, AKeyTypedEarlierIsTakenAtOnce) {
+    keyboard.keys = {0, 'a'};
+    EXPECT_EQ(facilities.wait_key(), 0);
+    EXPECT_EQ(facilities.wait_key(), 'a');
+    EXPECT_EQ(clock.waits, 0);
+}
+
+TEST_F(FacilitiesTest, WaitKeySleepsTickByTickUntilAKeyComes) {
+    struct LateKeyboard final : Keyboard {
+        explicit LateKeyboard(StepClock& clock) : clock_(clock) {}
+        std::optional<std::uint8_t> take_key() override {
+            if (clock_.now() >= milliseconds{500}) {
+                return std::uint8_t{'k'};
+            }
+            return std::nullopt;
+        }
+        bool take_break_request() override { return false; }
+        void discard_keys() override {}
+        StepClock& clock_;
+    } late(clock);
+    Facilities waiting(Devices{joystick, clock, late, speaker, display, throw_ended}, Settings{});
+    EXPECT_EQ(waiting.wait_key(), 'k');
+    EXPECT_EQ(clock.now(), tick(10));  // the first tick at or after 500 ms
+}
+
+TEST_F(FacilitiesTest, BreakEndsAtTheNextTextWithoutWritingIt) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    facilities.print_text("a");
+    keyboard.break_request = true;
+    keyboard.keys = {'x', 'y'};
+    EXPECT_EQ(status_of_end([&] { facilities.print_text("b"); }), 0);
+    EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "a");
+    EXPECT_TRUE(keyboard.keys.empty());
+    EXPECT_EQ(display.restores, 1);
+    EXPECT_EQ(display.after_restore, "");
+}
+
+TEST_F(FacilitiesTest, BreakDoesNothingUntilTextOrAWaitForAKey) {
+    facilities.enable_triggers();
+    keyboard.break_request = true;
+    facilities.read_trigger(1);
+    facilities.read_stick(0);
+    facilities.print_line_end();
+    facilities.locate(1, 1);
+    EXPECT_TRUE(keyboard.break_request);
+    EXPECT_EQ(status_of_end([&] { facilities.wait_key(); }), 0);
+    EXPECT_EQ(display.restores, 1);
+}
+
+TEST_F(FacilitiesTest, WaitKeyEndsTheProgramWhenNoKeyCanCome) {
+    keyboard.ended = true;
+    EXPECT_EQ(status_of_end([&] { facilities.wait_key(); }), 0);
+}
+
+TEST_F(FacilitiesTest, BeepSoundsAndReturnsAtTheNinthTick) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    clock.set(tick(20) + milliseconds{30});
+    facilities.beep();
+    ASSERT_EQ(speaker.tones.size(), 1u);
+    EXPECT_EQ(speaker.tones[0].first, 800);
+    EXPECT_EQ(speaker.tones[0].second, milliseconds{250});
+    EXPECT_EQ(clock.now(), tick(29));
+    EXPECT_EQ(display.presents, 1);  // the screen as it was before the beep
+}
+
+TEST_F(FacilitiesTest, EndProgramRestoresAndEndsWithStatus0) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    EXPECT_EQ(status_of_end([&] { facilities.end_program(); }), 0);
+    EXPECT_EQ(display.restores, 1);
+    EXPECT_EQ(display.presents, 1);
+}
+
+TEST_F(FacilitiesTest, AnArgumentOutOfRangeEndsWithTheErrorReport) {
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    Facilities& f = facilities;
+    const Case cases[] = {
+        {"read_stick(4)", [&] { f.read_stick(4); }},
+        {"read_stick(-1)", [&] { f.read_stick(-1); }},
+        {"read_trigger(8)", [&] { f.read_trigger(8); }},
+        {"read_trigger(-1)", [&] { f.read_trigger(-1); }},
+        {"set_colour(32)", [&] { f.set_colour(32); }},
+        {"set_colour(-1)", [&] { f.set_colour(-1); }},
+        {"set_colour(0, 16, 0)", [&] { f.set_colour(0, 16, 0); }},
+        {"set_colour(0, 0, 16)", [&] { f.set_colour(0, 0, 16); }},
+        {"set_colour(32, 0, 0)", [&] { f.set_colour(32, 0, 0); }},
+        {"set_width(60)", [&] { f.set_width(60); }},
+        {"locate(0, 1)", [&] { f.locate(0, 1); }},
+        {"locate(26, 1)", [&] { f.locate(26, 1); }},
+        {"locate(1, 0)", [&] { f.locate(1, 0); }},
+        {"locate(1, 81)", [&] { f.locate(1, 81); }},
+        {"char_text(256)", [&] { f.char_text(256); }},
+        {"char_text(-1)", [&] { f.char_text(-1); }},
+    };
+    for (const Case& c : cases) {
+        display.after_restore.clear();
+        display.restores = 0;
+        EXPECT_EQ(status_of_end(c.call), argument_error_status) << c.name;
+        EXPECT_EQ(display.restores, 1) << c.name;
+        EXPECT_TRUE(display.after_restore.starts_with("Error 5 at pgm-ctr: ")) << c.name;
+    }
+}
+
+void locate_off_the_screen(Facilities& facilities, int& line) {
+    line = __LINE__ + 1;
+    facilities.locate(26, 1);
+}
+
+TEST_F(FacilitiesTest, TheReportNamesTheLineOfTheProgramsCall) {
+    int line = 0;
+    EXPECT_EQ(status_of_end([&] { locate_off_the_screen(facilities, line); }), 1);
+    EXPECT_EQ(display.after_restore, "Error 5 at pgm-ctr: " + std::to_string(line));
+}
+
+TEST_F(FacilitiesTest, ArgumentsAtTheEdgesOfTheirRangesAreAccepted) {
+    facilities.set_screen_mode(0, 0, 0, 0);
+    facilities.read_stick(3);
+    facilities.read_stick(0);
+    facilities.read_trigger(0);
+    facilities.read_trigger(7);
+    facilities.set_colour(31, 15, 15);
+    facilities.set_colour(0, 0, 0);
+    facilities.set_width(40);
+    facilities.set_width(80);
+    facilities.locate(25, 80);
+    facilities.locate(1, 1);
+    EXPECT_EQ(facilities.char_text(0), std::string(1, '\0'));
+    EXPECT_EQ(facilities.char_text(255), "\xFF");
+    EXPECT_EQ(facilities.char_text(128), "\x80");
+    EXPECT_EQ(display.restores, 0);
+}
+
+}  // namespace
+}  // namespace joydemo

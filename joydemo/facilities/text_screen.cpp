@@ -1,0 +1,88 @@
+#include "joydemo/facilities/text_screen.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace joydemo {
+
+const Cell& TextScreen::cell(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+}
+
+Cell& TextScreen::cell_at(int row, int column) {
+    return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+}
+
+void TextScreen::print_text(std::string_view text) {
+    if (text.empty()) {
+        return;
+    }
+    if (wrap_held_) {
+        scroll();
+        wrap_held_ = false;
+        column_ = 1;
+    }
+    const auto length = static_cast<int>(std::min<std::size_t>(text.size(), columns + 1));
+    if (length <= columns && column_ + length - 1 > columns) {
+        new_line();
+    }
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        cell_at(row_, column_) = Cell{static_cast<std::uint8_t>(text[index]), colour_};
+        if (column_ < columns) {
+            ++column_;
+        } else if (row_ < rows) {
+            ++row_;
+            column_ = 1;
+        } else if (index + 1 < text.size()) {
+            scroll();
+            column_ = 1;
+        } else {
+            // The PC leaves the cursor in the last cell and only scrolls once more
+            // output actually needs the next line.
+            wrap_held_ = true;
+        }
+    }
+}
+
+void TextScreen::print_line_end() {
+    if (wrap_held_) {
+        scroll();
+        wrap_held_ = false;
+    }
+    new_line();
+}
+
+void TextScreen::locate(int row, int column) {
+    row_ = row;
+    column_ = column;
+    wrap_held_ = false;
+}
+
+void TextScreen::clear() {
+    cells_.fill(Cell{0x20, colour_});
+    row_ = 1;
+    column_ = 1;
+    wrap_held_ = false;
+}
+
+void TextScreen::reset() {
+    colour_ = start_colour;
+    border_ = 0;
+    clear();
+}
+
+void TextScreen::scroll() {
+    std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
+    std::fill(cells_.end() - columns, cells_.end(), Cell{0x20, colour_});
+}
+
+void TextScreen::new_line() {
+    column_ = 1;
+    if (row_ < rows) {
+        ++row_;
+    } else {
+        scroll();
+    }
+}
+
+}  // namespace joydemo

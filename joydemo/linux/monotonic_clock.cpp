@@ -1,0 +1,56 @@
+#include "joydemo/linux/monotonic_clock.h"
+
+#include <array>
+#include <cstddef>
+#include <ctime>
+
+#include <poll.h>
+
+namespace joydemo {
+namespace {
+constexpr std::size_t most_sources = 4;
+}
+
+MonotonicClock::MonotonicClock() : start_(system_now()) {}
+
+std::chrono::nanoseconds MonotonicClock::system_now() {
+    timespec time{};
+    clock_gettime(CLOCK_MONOTONIC, &time);
+    return std::chrono::seconds{time.tv_sec} + std::chrono::nanoseconds{time.tv_nsec};
+}
+
+std::chrono::nanoseconds MonotonicClock::now() {
+    return system_now() - start_;
+}
+
+void MonotonicClock::wait_until(std::chrono::nanoseconds deadline) {
+    const std::chrono::nanoseconds remaining = deadline - now();
+    if (remaining <= std::chrono::nanoseconds::zero()) {
+        return;
+    }
+    std::array<pollfd, most_sources> watched{};
+    std::array<WakeSource*, most_sources> owners{};
+    nfds_t count = 0;
+    for (WakeSource* source : sources_) {
+        const int fd = source->wake_fd();
+        if (fd >= 0 && count < watched.size()) {
+            watched[count] = pollfd{fd, POLLIN, 0};
+            owners[count] = source;
+            ++count;
+        }
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((remaining - seconds).count())};
+    // A signal ends the sleep with EINTR; the caller re-checks its deadline either way.
+    if (ppoll(watched.data(), count, &timeout, nullptr) <= 0) {
+        return;
+    }
+    for (nfds_t index = 0; index < count; ++index) {
+        if (watched[index].revents != 0) {
+            owners[index]->on_wake();
+        }
+    }
+}
+
+}  // namespace joydemo

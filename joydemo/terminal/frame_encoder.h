@@ -1,0 +1,79 @@
+// What the terminal shows, cell by cell, and the bytes that bring it from one frame to
+// the next: only cells that differ are sent, the cursor move is left out for the cell
+// right after the last one written, and the colour sequence when the colours stay.
+//
+// Hand-written xterm sequences (CUP, SGR) that xterm, tmux, screen and the Linux console
+// all understand; no terminfo, whose screen model would fight the PC's exact cells.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "joydemo/facilities/text_screen.h"
+#include "joydemo/terminal/terminal_text.h"
+
+namespace joydemo {
+
+// One terminal cell: a code page 437 character in PC colours (background 0 to 15, since
+// the border may be a bright colour).
+struct TerminalCell {
+    std::uint8_t character = 0x20;
+    std::uint8_t foreground = 7;
+    std::uint8_t background = 0;
+    bool blink = false;
+    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+};
+
+class TerminalFrame {
+  public:
+    TerminalFrame() = default;
+    TerminalFrame(int width, int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // Rows and columns count from 0.
+    const TerminalCell& at(int row, int column) const;
+    TerminalCell& at(int row, int column);
+
+  private:
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<TerminalCell> cells_;
+};
+
+// The one line shown when the terminal cannot hold the whole screen.
+inline constexpr std::string_view too_small_message = "Das Terminal ist kleiner als 80x25 Zeichen.";
+
+// The screen at the top left of a terminal of `width` x `height` cells, the rest in the
+// border colour. A terminal too small for the screen shows as much of it as fits, with
+// `too_small_message` on its last row.
+TerminalFrame compose_frame(const TextScreen& screen, int width, int height);
+
+class FrameEncoder {
+  public:
+    explicit FrameEncoder(TextEncoding encoding) : encoding_(encoding) {}
+
+    // The bytes that turn what the terminal shows into `next`; all of it after
+    // `invalidate` or a change of size.
+    std::string update(const TerminalFrame& next);
+    // The terminal's contents, cursor and colours are unknown from here on.
+    void invalidate();
+
+  private:
+    void move_to(std::string& out, int row, int column);
+    void set_colours(std::string& out, const TerminalCell& cell);
+
+    TextEncoding encoding_;
+    TerminalFrame shown_;
+    bool shown_valid_ = false;
+    // Where the next glyph lands, when known.
+    bool cursor_known_ = false;
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    bool colours_known_ = false;
+    TerminalCell colours_;
+};
+
+}  // namespace joydemo

@@ -1,0 +1,164 @@
+#include "joydemo/terminal/frame_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace joydemo {
+namespace {
+
+// An encoder that has already brought the terminal to `screen`.
+FrameEncoder encoder_showing(const TextScreen& screen, int width = 80, int height = 25) {
+    FrameEncoder encoder(TextEncoding::utf8);
+    encoder.update(compose_frame(screen, width, height));
+    return encoder;
+}
+
+TEST(FrameEncoder, TheFirstFrameSendsEveryCellFromTheTopLeft) {
+    TextScreen screen;
+    screen.reset();
+    FrameEncoder encoder(TextEncoding::utf8);
+    const std::string bytes = encoder.update(compose_frame(screen, 80, 25));
+    EXPECT_EQ(bytes.substr(0, 16), "\x1b[1;1H\x1b[0;37;40m");
+    // 2000 blanks, and a cursor move at the start of every row but the first.
+    EXPECT_EQ(bytes.size(), 16u + 2000u + 24u * std::string("\x1b[2;1H").size() + 16u);
+}
+
+TEST(FrameEncoder, AnUnchangedScreenSendsNothing) {
+    TextScreen screen;
+    FrameEncoder encoder = encoder_showing(screen);
+    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "");
+}
+
+TEST(FrameEncoder, OneChangedCellIsACursorMoveAndItsGlyph) {
+    TextScreen screen;
+    FrameEncoder encoder = encoder_showing(screen);
+    screen.locate(10, 20);
+    screen.print_text("@");
+    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;20H@");
+}
+
+TEST(FrameEncoder, AFigureMoveCostsTwoCells) {
+    TextScreen screen;
+    screen.set_colour(0x1E);
+    screen.clear();
+    screen.locate(10, 20);
+    screen.print_text("@");
+    FrameEncoder encoder = encoder_showing(screen);
+
+    // Right: the erased cell and the new one are neighbours, so one cursor move.
+    screen.locate(10, 20);
+    screen.print_text(" ");
+    screen.locate(10, 21);
+    screen.print_text("@");
+    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;20H @");
+
+    // Down: two cursor moves.
+    screen.locate(10, 21);
+    screen.print_text(" ");
+    screen.locate(11, 21);
+    screen.print_text("@");
+    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;21H \x1b[11;21H@");
+}
+
+TEST(FrameEncoder, OnlyTheColoursThatChangeAreSent) {
+    TextScreen screen;
+    FrameEncoder encoder = encoder_showing(screen);
+    struct Case {
+        std::uint8_t colour;
+        char glyph;
+        const char* expected;
+    };
+    // Each case follows the previous one, whose colours the terminal then has.
+    const Case cases[] = {
+        {0x0E, '@', "\x1b[5;5H\x1b[93m@"},        // yellow: bright brown
+        {0x1E, '@', "\x1b[5;5H\x1b[44m@"},        // on blue
+        {0x9E, '@', "\x1b[5;5H\x1b[5m@"},         // blinking
+        {0x01, '@', "\x1b[5;5H\x1b[34;40;25m@"},  // blue on black, steady
+        {0x01, '#', "\x1b[5;5H#"},                // same colours, new glyph
+    };
+    for (const Case& c : cases) {
+        screen.set_colour(c.colour);
+        screen.locate(5, 5);
+        screen.print_text(std::string(1, c.glyph));
+        EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), c.expected)
+            << "colour " << int{c.colour};
+    }
+}
+
+TEST(FrameEncoder, PcColoursMapToTheTerminalsInPcOrder) {
+    const char* expected[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                                "90", "94", "92", "96", "91", "95", "93", "97"};
+    for (int colour = 0; colour < 16; ++colour) {
+        TextScreen screen;
+        screen.set_colour(static_cast<std::uint8_t>(colour));
+        screen.print_text("x");
+        FrameEncoder encoder(TextEncoding::utf8);
+        const std::string bytes = encoder.update(compose_frame(screen, 80, 25));
+        EXPECT_EQ(bytes.substr(6, 10), std::string("\x1b[0;") + expected[colour] + ";40m")
+            << "colour " << colour;
+    }
+}
+
+TEST(FrameEncoder, GlyphsGoOutAsUtf8OrAsLatin1WithoutControlCodes) {
+    TextScreen screen;
+    screen.print_text("\x84\x01\xDB");
+    FrameEncoder utf8(TextEncoding::utf8);
+    EXPECT_EQ(utf8.update(compose_frame(screen, 80, 25)).substr(16, 8), "ä☺█");
+    FrameEncoder latin1(TextEncoding::latin1);
+    EXPECT_EQ(latin1.update(compose_frame(screen, 80, 25)).substr(16, 3), "\xE4??");
+}
+
+TEST(FrameEncoder, ALargerTerminalShowsTheBorderColourAroundTheScreen) {
+    TextScreen screen;
+    screen.set_border(6);
+    const TerminalFrame frame = compose_frame(screen, 90, 30);
+    EXPECT_EQ(frame.at(0, 79).background, 0);
+    EXPECT_EQ(frame.at(0, 80).background, 6);
+    EXPECT_EQ(frame.at(24, 0).background, 0);
+    EXPECT_EQ(frame.at(25, 0).background, 6);
+    EXPECT_EQ(frame.at(29, 89).background, 6);
+
+    // A border change repaints the border cells only.
+    FrameEncoder encoder = encoder_showing(screen, 90, 30);
+    screen.set_border(14);
+    const std::string bytes = encoder.update(compose_frame(screen, 90, 30));
+    EXPECT_EQ(bytes.substr(0, 13), "\x1b[1;81H\x1b[103m");
+    EXPECT_EQ(bytes.find("\x1b[1;1H"), std::string::npos);
+}
+
+TEST(FrameEncoder, ASmallerTerminalShowsWhatFitsAndSaysSo) {
+    TextScreen screen;
+    screen.print_text("Joystick-Kalibration");
+    const TerminalFrame frame = compose_frame(screen, 60, 20);
+    EXPECT_EQ(frame.at(0, 0).character, 'J');
+    std::string last_row;
+    for (int column = 0; column < 60; ++column) {
+        last_row += static_cast<char>(frame.at(19, column).character);
+    }
+    EXPECT_EQ(last_row.substr(0, too_small_message.size()), too_small_message);
+    // Narrower than the message itself: cut at the terminal's edge.
+    EXPECT_EQ(compose_frame(screen, 10, 3).at(2, 9).character, too_small_message[9]);
+}
+
+TEST(FrameEncoder, AResizeRepaintsEverything) {
+    TextScreen screen;
+    FrameEncoder encoder = encoder_showing(screen);
+    const std::string bytes = encoder.update(compose_frame(screen, 100, 30));
+    EXPECT_GE(bytes.size(), 100u * 30u);
+    EXPECT_EQ(encoder.update(compose_frame(screen, 100, 30)), "");
+}
+
+TEST(FrameEncoder, TheCursorIsMovedAgainAfterTheLastColumn) {
+    TextScreen screen;
+    FrameEncoder encoder = encoder_showing(screen);
+    screen.locate(3, 80);
+    screen.print_text("ab");  // does not fit: goes to row 4
+    screen.locate(3, 80);
+    screen.print_text("c");
+    screen.print_text("d");
+    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[3;80Hc\x1b[4;1Hdb");
+}
+
+}  // namespace
+}  // namespace joydemo

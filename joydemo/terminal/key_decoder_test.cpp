@@ -1,0 +1,113 @@
+#include "joydemo/terminal/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace joydemo {
+namespace {
+
+using std::chrono::milliseconds;
+using Keys = std::vector<std::uint8_t>;
+
+DecodedKeys decode_all(std::string_view bytes, TextEncoding encoding = TextEncoding::utf8) {
+    KeyDecoder decoder(encoding);
+    DecodedKeys decoded;
+    decoder.feed(bytes, milliseconds{0}, decoded);
+    decoder.finish(decoded);
+    return decoded;
+}
+
+TEST(KeyDecoder, EachKeyGivesItsPcCode) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"letter", "a", {'a'}},
+        {"Enter", "\r", {13}},
+        {"Backspace", "\x7f", {8}},
+        {"Tab", "\t", {9}},
+        {"Ctrl+A", "\x01", {1}},
+        {"NUL (Ctrl+Space)", std::string(1, '\0'), {0}},
+        {"umlaut in UTF-8", "\xc3\xa4", {0x84}},
+        {"capital umlaut", "\xc3\x96", {0x99}},
+        {"sharp s", "\xc3\x9f", {0xE1}},
+        {"block glyph", "\xe2\x96\x88", {0xDB}},
+        {"no such PC character", "\xe2\x82\xac", {0}},
+        {"malformed UTF-8, then a letter", "\xc3x", {0, 'x'}},
+        {"cursor up", "\x1b[A", {0}},
+        {"cursor up, application mode", "\x1bOA", {0}},
+        {"Ctrl+Right", "\x1b[1;5C", {0}},
+        {"F5", "\x1b[15~", {0}},
+        {"F1, SS3", "\x1bOP", {0}},
+        {"F1, Linux console", "\x1b[[A", {0}},
+        {"Shift+F1 with SS3 parameter", "\x1bO2P", {0}},
+        {"Alt+x", "\x1bx", {0}},
+        {"Alt+umlaut", "\x1b\xc3\xa4", {0}},
+        {"Escape, then cursor up", "\x1b\x1b[A", {27, 0}},
+        {"keys around a sequence", "a\x1b[Bb", {'a', 0, 'b'}},
+        {"a sequence cut by a control byte", "\x1b[1\r", {0, 13}},
+        {"lone Escape at the end", "\x1b", {27}},
+    };
+    for (const Case& c : cases) {
+        const DecodedKeys decoded = decode_all(c.bytes);
+        EXPECT_EQ(decoded.keys, c.keys) << c.name;
+        EXPECT_FALSE(decoded.break_request) << c.name;
+    }
+}
+
+TEST(KeyDecoder, CtrlCIsTheBreakRequestAndNoKey) {
+    const DecodedKeys decoded = decode_all(
+        "a\x03"
+        "b");
+    EXPECT_EQ(decoded.keys, (Keys{'a', 'b'}));
+    EXPECT_TRUE(decoded.break_request);
+}
+
+TEST(KeyDecoder, ASequenceSplitBetweenReadsIsOneKey) {
+    KeyDecoder decoder(TextEncoding::utf8);
+    DecodedKeys decoded;
+    decoder.feed("\x1b", milliseconds{0}, decoded);
+    decoder.feed("[1;", milliseconds{10}, decoded);
+    decoder.feed("5A\xc3", milliseconds{20}, decoded);
+    decoder.feed("\xbc", milliseconds{30}, decoded);
+    EXPECT_EQ(decoded.keys, (Keys{0, 0x81}));
+    EXPECT_TRUE(decoder.idle());
+}
+
+TEST(KeyDecoder, ALoneEscapeIsTheEscapeKeyOnceItsTimeOutHasPassed) {
+    KeyDecoder decoder(TextEncoding::utf8);
+    DecodedKeys decoded;
+    decoder.feed("\x1b", milliseconds{1000}, decoded);
+    decoder.expire(milliseconds{1000} + KeyDecoder::escape_timeout - milliseconds{1}, decoded);
+    EXPECT_EQ(decoded.keys, Keys{});
+    decoder.expire(milliseconds{1000} + KeyDecoder::escape_timeout, decoded);
+    EXPECT_EQ(decoded.keys, Keys{27});
+    // What follows later is a key of its own.
+    decoder.feed("[A", milliseconds{2000}, decoded);
+    EXPECT_EQ(decoded.keys, (Keys{27, '[', 'A'}));
+}
+
+TEST(KeyDecoder, ASequenceCutShortCountsAsOneKeyAfterTheTimeOut) {
+    KeyDecoder decoder(TextEncoding::utf8);
+    DecodedKeys decoded;
+    decoder.feed("\x1b[1;", milliseconds{0}, decoded);
+    decoder.expire(KeyDecoder::escape_timeout, decoded);
+    EXPECT_EQ(decoded.keys, Keys{0});
+    EXPECT_TRUE(decoder.idle());
+}
+
+TEST(KeyDecoder, Latin1TerminalsSendOneBytePerLetter) {
+    EXPECT_EQ(decode_all("\xe4\xdf"
+                         "a",
+                         TextEncoding::latin1)
+                  .keys,
+              (Keys{0x84, 0xE1, 'a'}));
+    EXPECT_EQ(decode_all("\x1b\xe4", TextEncoding::latin1).keys, Keys{0});
+}
+
+}  // namespace
+}  // namespace joydemo

@@ -1,0 +1,85 @@
+#include "joydemo/terminal/terminal_display.h"
+
+#include <string>
+
+#include <unistd.h>
+
+namespace joydemo {
+namespace {
+constexpr std::string_view line_end = "\r\n";
+}
+
+TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding,
+                                 void (*exit_process)(int status))
+    : session_(session), encoding_(encoding), exit_process_(exit_process), encoder_(encoding) {}
+
+void TerminalDisplay::stream_text(std::string_view cp437_text) {
+    if (cp437_text.empty()) {
+        return;
+    }
+    std::string out;
+    for (const char byte : cp437_text) {
+        append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
+    }
+    session_.write(out);
+    at_line_start_ = false;
+}
+
+void TerminalDisplay::stream_line_end() {
+    session_.write(line_end);
+    at_line_start_ = true;
+}
+
+void TerminalDisplay::enter_screen_mode() {
+    if (!session_.output_is_terminal()) {
+        session_.restore();
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(STDERR_FILENO, not_a_terminal_message.data(), not_a_terminal_message.size());
+        exit_process_(not_a_terminal_status);
+        return;
+    }
+    session_.enter_full_screen();
+    full_screen_ = true;
+    encoder_.invalidate();
+    width_ = 0;
+    height_ = 0;
+}
+
+void TerminalDisplay::present(const TextScreen& screen) {
+    if (!full_screen_) {
+        return;
+    }
+    if (session_.take_repaint_request() || width_ == 0) {
+        session_.size(width_, height_);
+        encoder_.invalidate();
+    } else if (presented_valid_ && presented_ == screen) {
+        return;
+    }
+    presented_ = screen;
+    presented_valid_ = true;
+    const std::string bytes = encoder_.update(compose_frame(screen, width_, height_));
+    if (!bytes.empty()) {
+        session_.write(bytes);
+        last_present_bytes_ = bytes.size();
+    }
+}
+
+void TerminalDisplay::restore() {
+    session_.restore();
+    full_screen_ = false;
+}
+
+void TerminalDisplay::write_after_restore(std::string_view cp437_text) {
+    std::string out;
+    if (!at_line_start_) {
+        out += line_end;
+    }
+    for (const char byte : cp437_text) {
+        append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
+    }
+    out += line_end;
+    session_.write(out);
+    at_line_start_ = true;
+}
+
+}  // namespace joydemo

@@ -1,0 +1,53 @@
+// The text screen on the user's terminal: first as a stream of text at the cursor, from
+// the first screen mode on as a full-screen view that is brought up to date by sending
+// only the cells that changed, in one write.
+#pragma once
+
+#include <string_view>
+
+#include "joydemo/facilities/devices.h"
+#include "joydemo/terminal/frame_encoder.h"
+#include "joydemo/terminal/terminal_session.h"
+#include "joydemo/terminal/terminal_text.h"
+
+namespace joydemo {
+
+// The line on standard error when there is no terminal to show the screen on.
+inline constexpr std::string_view not_a_terminal_message =
+    "joydemo: Die Ausgabe ist kein Terminal.\n";
+inline constexpr int not_a_terminal_status = 1;
+
+class TerminalDisplay final : public Display {
+  public:
+    TerminalDisplay(TerminalSession& session, TextEncoding encoding,
+                    void (*exit_process)(int status));
+
+    void stream_text(std::string_view cp437_text) override;
+    void stream_line_end() override;
+    // Without a terminal on standard output, says so and ends the program.
+    void enter_screen_mode() override;
+    void present(const TextScreen& screen) override;
+    void restore() override;
+    void write_after_restore(std::string_view cp437_text) override;
+
+    // Bytes sent by the last `present` that sent any, for measuring.
+    std::size_t last_present_bytes() const { return last_present_bytes_; }
+
+  private:
+    TerminalSession& session_;
+    TextEncoding encoding_;
+    void (*exit_process_)(int);
+    FrameEncoder encoder_;
+    bool full_screen_ = false;
+    // Whether the terminal's cursor is at the start of a line in the normal screen.
+    bool at_line_start_ = true;
+    int width_ = 0;
+    int height_ = 0;
+    std::size_t last_present_bytes_ = 0;
+    // The screen as last presented: the figure loop presents several times a pass, and
+    // an unchanged screen must cost no more than a comparison.
+    TextScreen presented_;
+    bool presented_valid_ = false;
+};
+
+}  // namespace joydemo
