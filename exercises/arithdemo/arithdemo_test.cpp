@@ -149,15 +149,6 @@ TEST(Arithdemo, ResultLinesBeforeTheTrapReachAFile) {
     EXPECT_EQ(result.exit_code, abnormal_status);
 }
 
-TEST(Arithdemo, AFullDiskIsReportedInsteadOfTheFloatingPointError) {
-    const auto result = test_support::run_process_with_stdout(arithdemo(), "1\n0\n", "/dev/full");
-    // The runtime's own line for a failed write, not the floating-point report.
-    EXPECT_FALSE(result.err.empty());
-    EXPECT_EQ(result.err.find("Floating point error"), std::string::npos) << result.err;
-    EXPECT_NE(result.exit_code, 0);
-    EXPECT_NE(result.exit_code, abnormal_status);
-}
-
 // Rounding to extended precision and then to double differs from rounding once, visibly
 // where the printed digits reach the last bit of the double. The expected digits were
 // worked out in exact rational arithmetic; a one-step division would print

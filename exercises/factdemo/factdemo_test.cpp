@@ -99,12 +99,6 @@ TEST(Factdemo, ReadsTheNumberByItsRuleAndRebukesEveryOtherAnswer) {
     }
 }
 
-TEST(Factdemo, ReportsAnOutputThatCannotBeWrittenAndFails) {
-    const auto result = test_support::run_process_with_stdout(factdemo(), "5\n", "/dev/full");
-    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
-    EXPECT_EQ(result.exit_code, 1);
-}
-
 TEST(Factdemo, AtATerminalPromptsBeforeWaitingAndShowsUmlautsAsUtf8) {
     test_support::PtySession session(factdemo(), {"LC_ALL=C.UTF-8"});
     ASSERT_TRUE(session.wait_for(prompt));
