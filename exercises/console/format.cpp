@@ -1,7 +1,10 @@
 #include "exercises/console/format.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 namespace console {
 namespace {
@@ -37,19 +40,24 @@ class Composer {
 };
 
 void put_unsigned(Composer& composer, Unsigned128 value) {
+    // The standard conversion covers every value of 64 bits; only factorials beyond 20!
+    // need the 128-bit digits.
+    if (value <= std::numeric_limits<std::uint64_t>::max()) {
+        std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+        const auto converted = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                             static_cast<std::uint64_t>(value));
+        composer.put(std::string_view(digits.data(), converted.ptr));
+        return;
+    }
     std::array<char, unsigned128_digits_capacity> digits{};
     composer.put(std::string_view(digits.data(), format_decimal(value, digits)));
 }
 
 void put_signed(Composer& composer, std::int64_t value) {
-    // The magnitude is taken in unsigned arithmetic, where negating the most negative
-    // value is defined.
-    auto magnitude = static_cast<std::uint64_t>(value);
-    if (value < 0) {
-        composer.put('-');
-        magnitude = 0 - magnitude;
-    }
-    put_unsigned(composer, magnitude);
+    // A minus sign and up to 19 digits.
+    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> text{};
+    const auto converted = std::to_chars(text.data(), text.data() + text.size(), value);
+    composer.put(std::string_view(text.data(), converted.ptr));
 }
 
 void put_text(Composer& composer, const char* text) {
