@@ -140,6 +140,7 @@ void round_to_significant(IntegerDigits& number) {
     digits[static_cast<std::size_t>(number.count++)] = '0';
 }
 
+// Without substr, whose range check would draw in the C++ library for its exception.
 void put_laid_out(TextBuilder& text, const IntegerDigits& integer, std::string_view decimals) {
     const std::string_view digits(integer.digits.data(), static_cast<std::size_t>(integer.count));
     if (integer.count <= fixed_layout_max_digits) {
@@ -149,13 +150,14 @@ void put_laid_out(TextBuilder& text, const IntegerDigits& integer, std::string_v
     } else if (integer.count == one_decimal_digits) {
         text.put(digits);
         text.put('.');
-        text.put(decimals.substr(0, 1));
+        text.put(decimals.front());
     } else if (integer.count == no_point_digits) {
         text.put(digits);
     } else {
         text.put(digits[0]);
         text.put('.');
-        text.put(digits.substr(1, exponential_digits - 1));
+        // Past the first digit: 39 of the at least 41 digits here.
+        text.put(std::string_view(digits.data() + 1, exponential_digits - 1));
         text.put("e+");
         IntegerDigits exponent;
         set_from_unsigned(exponent, static_cast<std::uint64_t>(integer.count - 1));
