@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include <termios.h>
+
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 
@@ -70,21 +72,29 @@ void PrintTo(const Demonstration& demonstration, std::ostream* out) {
 // The exercises that read nothing: at a terminal they print and end without a keystroke.
 class ExerciseThatReadsNothing : public ::testing::TestWithParam<Demonstration> {};
 
-TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminal) {
-    test_support::PtySession session(test_support::program_path(GetParam().environment_variable));
-    EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_EQ(session.output(), GetParam().shown);
+// The terminal shows CR LF at each line end whether it turns LF into CR LF itself (its
+// usual mode), does not (ONLCR off), or passes all output unchanged (OPOST off).
+TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndEndsItsLinesThereInCrLf) {
+    struct Modes {
+        const char* label;
+        tcflag_t cleared;
+    };
+    for (const Modes modes :
+         {Modes{"ONLCR on", 0}, Modes{"ONLCR off", ONLCR}, Modes{"OPOST off", OPOST}}) {
+        test_support::PtySession session(
+            test_support::program_path(GetParam().environment_variable), {}, modes.cleared);
+        EXPECT_EQ(session.wait_exit(), 0) << modes.label;
+        EXPECT_EQ(session.output(), GetParam().shown) << modes.label;
+    }
 }
 
-// The terminal adds its own CR before each line feed.
 INSTANTIATE_TEST_SUITE_P(
     , ExerciseThatReadsNothing,
-    ::testing::Values(
-        Demonstration{"sumdemo", "SUMDEMO",
-                      "Erster Summand: -20\r\r\nZweiter Summand: 40\r\r\nSumme: 20\r\r\n"},
-        Demonstration{
-            "decdemo", "DECDEMO",
-            "b=a-- ergibt:\r\r\na=4\r\r\nb=5\r\r\n\r\r\nb=--a ergibt:\r\r\na=4\r\r\nb=4\r\r\n"}),
+    ::testing::Values(Demonstration{"sumdemo", "SUMDEMO",
+                                    "Erster Summand: -20\r\nZweiter Summand: 40\r\nSumme: 20\r\n"},
+                      Demonstration{
+                          "decdemo", "DECDEMO",
+                          "b=a-- ergibt:\r\na=4\r\nb=5\r\n\r\nb=--a ergibt:\r\na=4\r\nb=4\r\n"}),
     demonstration_name);
 
 }  // namespace

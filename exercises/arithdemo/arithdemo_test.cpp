@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <termios.h>
+
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 
@@ -200,10 +202,10 @@ TEST(Arithdemo, AtATerminalPromptsBeforeWaitingAndShowsAnEmptyLine) {
     session.type("4\n");
     EXPECT_EQ(session.wait_exit(), 0);
     // The echo of the answer ends its line; the format's own line break makes the empty
-    // one (the terminal adds a CR of its own to the program's CR LF).
-    EXPECT_NE(session.output().find("Zahl 2 eingeben: 4\r\n\r\r\n3.00 + 4.00 = 7.00\r\r\n"
-                                    "3.00 - 4.00 = -1.00\r\r\n3.00 * 4.00 = 12.00\r\r\n"
-                                    "3.00 / 4.00 = 0.75\r\r\n"),
+    // one.
+    EXPECT_NE(session.output().find("Zahl 2 eingeben: 4\r\n\r\n3.00 + 4.00 = 7.00\r\n"
+                                    "3.00 - 4.00 = -1.00\r\n3.00 * 4.00 = 12.00\r\n"
+                                    "3.00 / 4.00 = 0.75\r\n"),
               std::string::npos)
         << session.output();
 }
@@ -214,13 +216,30 @@ TEST(Arithdemo, AtATerminalTheSecondReadFailsAtThePendingCommaWithoutWaiting) {
     session.type("3,5\n");
     // Nothing more is typed: the program must end on its own.
     EXPECT_EQ(session.wait_exit(), abnormal_status);
-    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\r\nZahl 2 eingeben: \r\r\n"
-                                    "3.00 + 0.00 = 3.00\r\r\n"),
+    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\r\nZahl 2 eingeben: \r\n"
+                                    "3.00 + 0.00 = 3.00\r\n"),
               std::string::npos)
         << session.output();
-    EXPECT_NE(session.output().find("Floating point error: Divide by 0.\r\r\n"
-                                    "Abnormal program termination\r\r\n"),
+    EXPECT_NE(session.output().find("Floating point error: Divide by 0.\r\n"
+                                    "Abnormal program termination\r\n"),
               std::string::npos)
+        << session.output();
+}
+
+// A terminal that leaves line feeds alone gets the CR from the program, on standard
+// output and standard error alike; the echo of the typed line is the terminal's own LF.
+TEST(Arithdemo, AtATerminalWithoutLineFeedTranslationBothStreamsWriteCrLf) {
+    test_support::PtySession session(arithdemo(), {"LC_ALL=C"}, ONLCR);
+    ASSERT_TRUE(session.wait_for("Zahl 1 eingeben: "));
+    session.type("3,5\n");
+    EXPECT_EQ(session.wait_exit(), abnormal_status);
+    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\nZahl 2 eingeben: \r\n"
+                                    "3.00 + 0.00 = 3.00\r\n"),
+              std::string::npos)
+        << session.output();
+    EXPECT_TRUE(
+        session.output().ends_with("Floating point error: Divide by 0.\r\n"
+                                   "Abnormal program termination\r\n"))
         << session.output();
 }
 
