@@ -148,7 +148,7 @@ bool LinuxJoystick::path_names_open_device() const {
     return result == 0 && status.st_dev == device_ && status.st_ino == inode_;
 }
 
-void LinuxJoystick::writer_gone() {
+bool LinuxJoystick::writer_gone() {
     // No writer at the moment, which is a stick pulled out: its buttons read up and its
     // axes keep their readings until a writer comes back.
     state_.buttons.fill(false);
@@ -157,13 +157,15 @@ void LinuxJoystick::writer_gone() {
     // quit and started again); the path is looked at now and then to tell.
     const auto now = clock_.now();
     if (now < next_path_check_) {
-        return;
+        return false;
     }
     next_path_check_ = now + reopen_interval;
-    if (!path_names_open_device()) {
-        unplugged();
-        open_device();
+    if (path_names_open_device()) {
+        return false;
     }
+    unplugged();
+    open_device();
+    return fd_ >= 0;
 }
 
 JoystickState LinuxJoystick::sample() {
@@ -190,7 +192,9 @@ JoystickState LinuxJoystick::sample() {
             break;
         }
         if (count == 0 && is_fifo_) {
-            writer_gone();
+            if (writer_gone()) {
+                continue;  // the new FIFO at the path may hold records already
+            }
             break;
         }
         unplugged();

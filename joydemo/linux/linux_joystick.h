@@ -77,7 +77,8 @@ class LinuxJoystick final : public Joystick {
     void take(const OpenedDevice& opened);
     void open_device();
     void unplugged();
-    void writer_gone();
+    // True when the path named another FIFO, which is now open.
+    bool writer_gone();
     bool path_names_open_device() const;
 
     std::string path_;
