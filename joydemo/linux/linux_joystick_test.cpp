@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace joydemo {
@@ -267,12 +268,48 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
     }
     close(socket_fd);
 
-    if (getuid() != 0) {  // root may read anything
+    if (getuid() == 0) {
+        // Root can hand a FIFO to another user: one that is not the user's own is
+        // refused where only the user's own will do.
+        const std::string foreign = in_directory("foreign");
+        make_fifo(foreign);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(open_joystick_device(foreign, OpenRule::own_fifo).problem,
+                  OpenProblem::foreign_owner);
+    } else {  // root may read anything
         make_file(in_directory("unreadable"), "");
         ASSERT_EQ(chmod(in_directory("unreadable").c_str(), 0), 0);
         EXPECT_EQ(open_joystick_device(in_directory("unreadable"), OpenRule::any_device).problem,
                   OpenProblem::no_permission);
     }
+}
+
+TEST(LinuxJoystick, ATerminalNamedAsTheJoystickNeverBecomesTheControllingTerminal) {
+    // Started without a controlling terminal (from a service, or by setsid), a program
+    // that opened a terminal without O_NOCTTY would adopt it and die by its hang-up.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setsid() < 0) {
+            _exit(2);
+        }
+        const OpenedDevice opened = open_joystick_device(terminal, OpenRule::any_device);
+        if (opened.fd < 0) {
+            _exit(3);
+        }
+        // With no controlling terminal, /dev/tty names none.
+        _exit(open("/dev/tty", O_RDONLY) < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(JoystickPlaces, ANamedDeviceOrTheNumberedDevicesAndThenJoypadsFifo) {
