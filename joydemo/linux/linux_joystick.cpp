@@ -73,8 +73,18 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
     }
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
-        opened.problem = rule == OpenRule::own_fifo && errno == ELOOP ? OpenProblem::symbolic_link
-                                                                      : problem_of_error(errno);
+        const int error = errno;
+        if (error == ENXIO) {
+            // A socket, or a device file whose device is not there (a stick unplugged).
+            struct stat path_status {};
+            const bool socket =
+                ::stat(path.c_str(), &path_status) == 0 && S_ISSOCK(path_status.st_mode);
+            opened.problem = socket ? OpenProblem::not_a_joystick : OpenProblem::missing;
+        } else {
+            opened.problem = rule == OpenRule::own_fifo && error == ELOOP
+                                 ? OpenProblem::symbolic_link
+                                 : problem_of_error(error);
+        }
         return opened;
     }
     struct stat status {};
