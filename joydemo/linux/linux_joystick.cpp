@@ -27,7 +27,6 @@ OpenProblem problem_of_error(int error) {
         case EPERM:
             return OpenProblem::no_permission;
         case EISDIR:
-        case ENXIO:  // a socket, or a device file without its device
             return OpenProblem::not_a_joystick;
         default:
             return OpenProblem::other;
