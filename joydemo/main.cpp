@@ -1,5 +1,6 @@
 // joydemo on Linux: the real devices put together, and the program run over them.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -45,6 +46,12 @@ std::string joystick_path() {
     std::exit(status);
 }
 
+// A second Ctrl+C while the first still waits for an output: the terminal back, and the
+// end a Ctrl+C gives any other program.
+[[noreturn]] void end_at_second_break() {
+    terminal::end_by_signal(SIGINT);
+}
+
 // A standard descriptor that was closed would be handed out again by the next open and
 // the joystick or a pipe would pose as the keyboard or the screen. /dev/null takes its
 // place: as standard input it is at its end at once.
@@ -63,7 +70,7 @@ int main() {
     const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     joydemo::MonotonicClock clock;
-    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding);
+    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break);
     clock.add_wake_source(keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(joystick_path(), clock);
