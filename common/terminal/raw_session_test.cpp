@@ -28,6 +28,8 @@ const std::string hidden = "\x1b[?25l";
 const std::string full_screen = "\x1b[?1049h\x1b[?25l";
 const std::string leave_full_screen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 const std::string leave_stream = "\x1b[0m\x1b[?25h";
+// What a child of `in_child` shows when a way out put its terminal back.
+const std::string shown_then_put_back = hidden + full_screen + leave_full_screen;
 
 const SessionOptions plain{.program_name = "test"};
 
@@ -112,7 +114,7 @@ TEST(RawSession, EverySignalThatEndsTheProcessPutsTheTerminalBackFirst) {
                 std::string(strsignal(signal_number)) + (noting ? ", noted" : ", at once");
             EXPECT_TRUE(WIFSIGNALED(status)) << which;
             EXPECT_EQ(WTERMSIG(status), signal_number) << which;
-            EXPECT_EQ(terminal.take_output(), hidden + full_screen + leave_full_screen) << which;
+            EXPECT_EQ(terminal.take_output(), shown_then_put_back) << which;
             EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
         }
     }
@@ -204,7 +206,7 @@ TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
         close(error_pipe[0]);
         EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
         EXPECT_EQ(said, c.message) << c.name;
-        EXPECT_EQ(terminal.take_output(), hidden + full_screen + leave_full_screen) << c.name;
+        EXPECT_EQ(terminal.take_output(), shown_then_put_back) << c.name;
     }
 }
 
@@ -228,7 +230,7 @@ TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_EQ(terminal.take_output(), hidden + full_screen + leave_full_screen);
+    EXPECT_EQ(terminal.take_output(), shown_then_put_back);
     EXPECT_TRUE(same_mode(terminal.mode(), before));
     kill(child, SIGCONT);
     ASSERT_EQ(waitpid(child, &status, 0), child);
