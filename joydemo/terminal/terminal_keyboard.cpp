@@ -41,7 +41,9 @@ bool TerminalKeyboard::input_ended() {
 }
 
 void TerminalKeyboard::read_available() {
-    DecodedKeys decoded;
+    DecodedKeys& decoded = decoded_;
+    decoded.keys.clear();
+    decoded.break_requests = 0;
     std::array<char, 256> bytes{};
     std::size_t taken = 0;
     while (!ended_ && taken < read_limit) {
@@ -82,7 +84,7 @@ void TerminalKeyboard::read_available() {
     take(decoded);
 }
 
-void TerminalKeyboard::take(DecodedKeys& decoded) {
+void TerminalKeyboard::take(const DecodedKeys& decoded) {
     if (decoded.break_requests > 0) {
         if ((break_request_ || decoded.break_requests > 1) && second_break_ != nullptr) {
             second_break_();

@@ -33,16 +33,19 @@ class TerminalKeyboard final : public Keyboard, public WakeSource {
     void discard_keys() override;
     bool input_ended() override;
 
-    int wake_fd() const override { return ended_ ? -1 : input_fd_; }
+    // Not watched while the queue is full: an input that never runs dry would wake every
+    // sleep at once. The program's next look at the keys reads on.
+    int wake_fd() const override { return ended_ || keys_.size() >= queue_limit ? -1 : input_fd_; }
     void on_wake() override { read_available(); }
 
   private:
     void read_available();
-    void take(DecodedKeys& decoded);
+    void take(const DecodedKeys& decoded);
 
     int input_fd_;
     Clock& clock_;
     PcKeyDecoder decoder_;
+    DecodedKeys decoded_;
     void (*second_break_)();
     std::deque<std::uint8_t> keys_;
     bool break_request_ = false;

@@ -96,6 +96,10 @@ TEST(TerminalKeyboard, AnInputThatNeverRunsDryLeavesTheProgramItsTurn) {
     TerminalKeyboard keyboard(zeros, clock, TextEncoding::utf8);
     EXPECT_EQ(keyboard.take_key(), 0);
     EXPECT_FALSE(keyboard.input_ended());
+    // With the queue full the clock no longer wakes for the input; a key taken makes room.
+    EXPECT_EQ(keyboard.wake_fd(), -1);
+    EXPECT_EQ(keyboard.take_key(), 0);
+    EXPECT_EQ(keyboard.wake_fd(), zeros);
     close(zeros);
 
     int ends[2];
