@@ -63,6 +63,8 @@ struct TerminalSeenBySignals {
 };
 
 TerminalSeenBySignals terminal_for_handlers;
+// The handler before the session's, given back when the session ends.
+std::terminate_handler previous_terminate = nullptr;
 
 std::array<char, 64 * 1024> fault_stack{};
 
@@ -300,7 +302,7 @@ void install_handlers(bool note_ending_signals) {
     install_unless_ignored(SIGTSTP, on_stop_signal, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
     install(SIGWINCH, on_resize, SA_RESTART);
-    std::set_terminate(on_terminate);
+    previous_terminate = std::set_terminate(on_terminate);
 }
 
 }  // namespace
@@ -315,7 +317,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     output_is_terminal_ = isatty(output_fd) == 1;
     input_is_terminal_ = isatty(input_fd) == 1;
     if (input_is_terminal_ && tcgetattr(input_fd, &state.saved_mode) != 0) {
-        fail_at_start("Der Modus des Terminals ist nicht zu lesen");
+        fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
     }
     state.input_fd = input_fd;
     state.output_fd = output_fd;
@@ -351,12 +353,13 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
         const int error = errno;
         put_terminal_back_for_good();
         errno = error;
-        fail_at_start("Das Terminal konnte nicht auf Tastendruck umgestellt werden");
+        fail_at_start("Das Terminal konnte nicht eingerichtet werden");
     }
 }
 
 RawSession::~RawSession() {
     restore();
+    std::set_terminate(previous_terminate);
     TerminalSeenBySignals& state = terminal_for_handlers;
     if (state.wake_read_fd >= 0) {
         ::close(state.wake_read_fd);

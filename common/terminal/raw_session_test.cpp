@@ -11,6 +11,7 @@
 #include <string>
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -208,6 +209,56 @@ TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
         EXPECT_EQ(said, c.message) << c.name;
         EXPECT_EQ(terminal.take_output(), shown_then_put_back) << c.name;
     }
+}
+
+TEST(RawSession, ATerminalThatCannotBeSetUpEndsTheProgramWithAWord) {
+    // A background process group whose parents have all left the session (orphaned) may
+    // not change the mode of the session's terminal: the kernel refuses with EIO.
+    PseudoTerminal terminal;
+    int report[2];
+    int done[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t leader = fork();
+    ASSERT_GE(leader, 0);
+    if (leader == 0) {
+        setsid();
+        ioctl(terminal.terminal_fd(), TIOCSCTTY, 0);
+        const pid_t middle = fork();
+        if (middle == 0) {
+            setpgid(0, 0);
+            const pid_t middle_pid = getpid();
+            if (fork() == 0) {
+                close(done[0]);
+                while (getppid() == middle_pid) {
+                    usleep(1000);
+                }
+                dup2(report[1], STDERR_FILENO);
+                RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+                [[maybe_unused]] const ssize_t n = write(report[1], "went on\n", 8);
+                _exit(0);
+            }
+            _exit(0);
+        }
+        // The session and its terminal stay until the program in the background is done.
+        close(done[1]);
+        char ignored = 0;
+        while (read(done[0], &ignored, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(done[0]);
+    close(done[1]);
+    close(report[1]);
+    std::string said;
+    char bytes[256];
+    for (ssize_t count = 0; (count = read(report[0], bytes, sizeof bytes)) > 0;) {
+        said.append(bytes, static_cast<std::size_t>(count));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(leader, &status, 0);
+    EXPECT_EQ(said, "test: Das Terminal konnte nicht eingerichtet werden: Input/output error\n");
 }
 
 TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
