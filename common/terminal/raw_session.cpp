@@ -162,11 +162,11 @@ extern "C" void on_ending_signal(int signal_number) {
 }
 
 extern "C" void on_request_to_end(int signal_number) {
-    // A second request while the program is still on its way out: it may be stuck there.
-    if (terminal_for_handlers.noted_signal != 0) {
-        end_at_once(signal_number);
+    // The first request decides how the program ends; a second one (a hang-up with a
+    // SIGTERM behind it) must not cut its clean-up short.
+    if (terminal_for_handlers.noted_signal == 0) {
+        terminal_for_handlers.noted_signal = signal_number;
     }
-    terminal_for_handlers.noted_signal = signal_number;
     wake_up();
 }
 

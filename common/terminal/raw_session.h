@@ -29,8 +29,7 @@ struct SessionOptions {
     bool keep_output_processing = false;
     // SIGINT, SIGTERM, SIGHUP and the other signals that only ask for an end (not the
     // faults nor SIGABRT) are noted for the program to end by `end_by_signal` after its
-    // own clean-up, instead of ending it at once. A second such signal before that ends
-    // it at once all the same.
+    // own clean-up, instead of ending it at once. The first one noted is kept.
     bool note_ending_signals = false;
 };
 

@@ -121,23 +121,23 @@ TEST(RawSession, EverySignalThatEndsTheProcessPutsTheTerminalBackFirst) {
     }
 }
 
-TEST(RawSession, ANotedSignalWaitsForTheProgramButASecondOneEndsItAtOnce) {
+TEST(RawSession, ANotedSignalWaitsForTheProgramAndTheFirstOneCounts) {
     PseudoTerminal terminal;
     const SessionOptions noting{.program_name = "test", .note_ending_signals = true};
-    int status = in_child(terminal, noting, [](RawSession& session) {
+    const int status = in_child(terminal, noting, [](RawSession& session) {
         std::raise(SIGUSR1);
         pollfd wake{session.wake_fd(), POLLIN, 0};
         const bool woken = poll(&wake, 1, 0) == 1;
+        std::raise(SIGTERM);
         // The terminal is still the program's until it says otherwise.
         session.write("clean-up");
         if (session.noted_signal() != SIGUSR1 || !woken) {
             _exit(1);
         }
-        std::raise(SIGTERM);
-        _exit(2);
+        end_by_signal(session.noted_signal());
     });
     EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
     EXPECT_EQ(terminal.take_output(), hidden + full_screen + "clean-up" + leave_full_screen);
 }
 
