@@ -16,9 +16,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "common/terminal/input_tokenizer.h"
+#include "common/terminal/raw_session.h"
+#include "common/terminal/write_all.h"
 #include "joypad/hold_tracker.h"
-#include "joypad/key_decoder.h"
-#include "joypad/raw_terminal.h"
+#include "joypad/key_bindings.h"
 #include "joypad/status_view.h"
 #include "joypad/stick_fifo.h"
 
@@ -31,24 +33,21 @@ using std::chrono::milliseconds;
 // tell it (see refresh_unwatched).
 constexpr milliseconds refresh_interval{250};
 
-volatile std::sig_atomic_t stop_signal = 0;
+// The signal that asked joypad to end, once the terminal and the FIFO are put back.
+int ending_signal = 0;
 
-extern "C" void note_stop_signal(int signal_number) {
-    stop_signal = signal_number;
-}
-
-void install_signal_handlers() {
-    // Without a reader a write to a FIFO raises SIGPIPE; joypad keeps its own read end
-    // open so that cannot happen, and ignoring it keeps that a certainty.
+// Without a reader a write to a FIFO raises SIGPIPE; joypad keeps its own read end open
+// so that cannot happen, and ignoring it keeps that a certainty (the terminal session
+// leaves an ignored signal ignored).
+void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = note_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: poll returns at once with EINTR
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        sigaction(signal_number, &action, nullptr);
-    }
 }
+
+// The terminal as joypad needs it: every key at once, nothing echoed, Ctrl+C a byte
+// (it quits), Ctrl+Z a stop after which the terminal is raw again. joypad writes plain
+// line feeds, and ending signals are noted so that the FIFO is cleaned up first.
+constexpr terminal::SessionOptions session_options{
+    .program_name = "joypad", .keep_output_processing = true, .note_ending_signals = true};
 
 std::string default_fifo_path() {
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
@@ -59,7 +58,7 @@ std::string default_fifo_path() {
 }
 
 void show(const std::string& text) {
-    joypad::write_all(STDOUT_FILENO, text.data(), text.size());
+    terminal::write_all(STDOUT_FILENO, text);
 }
 
 class ElapsedClock {
@@ -89,7 +88,8 @@ std::string fit_to_terminal(std::string line) {
 
 // Feeds what the terminal sent to the tracker. False when joypad is to end: q, Ctrl+C,
 // Ctrl+D, or the terminal gone.
-bool take_keys(joypad::KeyDecoder& decoder, joypad::HoldTracker& tracker, milliseconds now) {
+bool take_keys(terminal::InputTokenizer& tokenizer, joypad::HoldTracker& tracker,
+               milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (count < 0) {
@@ -98,12 +98,15 @@ bool take_keys(joypad::KeyDecoder& decoder, joypad::HoldTracker& tracker, millis
     if (count == 0) {
         return false;
     }
-    std::vector<Key> keys;
-    decoder.feed({bytes.data(), static_cast<std::size_t>(count)}, keys);
+    std::vector<terminal::Token> tokens;
+    tokenizer.feed({bytes.data(), static_cast<std::size_t>(count)}, now, tokens);
+    tokenizer.expire(now, tokens);
     bool go_on = true;
-    for (const Key key : keys) {
-        go_on = go_on && key != Key::quit;
-        tracker.press(key, now);
+    for (const terminal::Token& token : tokens) {
+        if (const auto key = joypad::key_for(token)) {
+            go_on = go_on && *key != Key::quit;
+            tracker.press(*key, now);
+        }
     }
     return go_on;
 }
@@ -121,12 +124,12 @@ joypad::ReaderStatus refresh_unwatched(joypad::StickFifo& fifo, const joypad::Pa
 
 int run(const std::string& fifo_path) {
     joypad::StickFifo fifo(fifo_path);
-    joypad::RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     show(joypad::help_text(fifo.path()));
 
     const ElapsedClock clock;
     joypad::HoldTracker tracker(joypad::HoldTimes{});
-    joypad::KeyDecoder decoder;
+    terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
     joypad::PadState sent = tracker.state(clock.now());
     fifo.publish(sent, event_time_ms(clock.now()), true);
@@ -141,6 +144,9 @@ int run(const std::string& fifo_path) {
         std::string line = "\r";
         line += fit_to_terminal(joypad::status_line(sent, reader));
         line += "\x1b[K";
+        if (session.take_repaint_request()) {
+            shown.clear();  // back from a stop, or resized: the line may be gone
+        }
         if (line != shown) {
             show(line);
             shown = line;
@@ -152,18 +158,23 @@ int run(const std::string& fifo_path) {
             wake = std::min(wake, *release);
         }
         const auto timeout_ms = static_cast<int>(std::max(wake - now, milliseconds{0}).count());
-        std::array<pollfd, 2> watched{
+        std::array<pollfd, 3> watched{
             pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
-            pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0}};
+            pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
+            pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0}};
         const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
-        if (stop_signal != 0) {
+        if (session.noted_signal() != 0) {
+            ending_signal = session.noted_signal();
             break;
+        }
+        if (ready > 0 && watched[2].revents != 0) {
+            session.drain_wake();
         }
         now = clock.now();
         if (ready > 0 && watched[1].revents != 0) {
             fifo.watch_readers(sent, event_time_ms(now));
         }
-        if (ready > 0 && watched[0].revents != 0 && !take_keys(decoder, tracker, now)) {
+        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, tracker, now)) {
             break;
         }
 
@@ -192,7 +203,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
         return 1;
     }
-    install_signal_handlers();
+    ignore_broken_pipes();
     int status = 0;
     try {
         status = run(fifo_path);
@@ -200,10 +211,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "joypad: %s\n", error.what());
         status = 1;
     }
-    if (stop_signal != 0) {
+    if (ending_signal != 0) {
         // The terminal and the FIFO are put back; now end as the signal asked.
-        std::signal(stop_signal, SIG_DFL);
-        std::raise(stop_signal);
+        terminal::end_by_signal(ending_signal);
     }
     return status;
 }
