@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/terminal/terminal_modes.h"
 #include "common/terminal/write_all.h"
 
 namespace terminal {
@@ -91,7 +92,7 @@ sigset_t handled_signals() {
     return set;
 }
 
-// Async-signal-safe: only write, tcsetattr and flag stores.
+// Async-signal-safe: only write, set_modes and flag stores.
 void put_terminal_back() {
     TerminalSeenBySignals& state = terminal_for_handlers;
     if (state.active == 0) {
@@ -101,7 +102,7 @@ void put_terminal_back() {
         write_all(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
     }
     if (state.input_is_terminal) {
-        tcsetattr(state.input_fd, TCSANOW, &state.saved_mode);
+        set_modes(state.input_fd, state.saved_mode);
     }
 }
 
@@ -119,7 +120,7 @@ bool take_terminal_again() {
     }
     bool taken = true;
     if (state.input_is_terminal) {
-        taken = tcsetattr(state.input_fd, TCSANOW, &state.raw_mode) == 0;
+        taken = set_modes(state.input_fd, state.raw_mode);
     }
     if (state.output_is_terminal) {
         write_all(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
@@ -316,7 +317,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     state.last_words = nullptr;
     output_is_terminal_ = isatty(output_fd) == 1;
     input_is_terminal_ = isatty(input_fd) == 1;
-    if (input_is_terminal_ && tcgetattr(input_fd, &state.saved_mode) != 0) {
+    if (input_is_terminal_ && !read_modes(input_fd, state.saved_mode)) {
         fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
     }
     state.input_fd = input_fd;
