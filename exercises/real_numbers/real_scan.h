@@ -14,11 +14,19 @@
 //
 // The byte source is anything with `int peek()` (a byte, or a negative value at the end)
 // and `void advance()`: the console's Input, or a plain text in tests and benchmarks.
+// A source that also shows its ready bytes as a block (`ready()` and `advance_by(n)`, as
+// the console's Input does) is walked with a local pointer: the position stays in a
+// register for the whole scan instead of going through the source on every byte, and a
+// run of digits is taken eight bytes at a time.
 #pragma once
 
 #include <algorithm>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "exercises/console/input.h"
@@ -58,6 +66,94 @@ constexpr std::int64_t saturating_add(std::int64_t value, std::int64_t step) {
     return sum;
 }
 
+template <typename Source>
+concept BlockByteSource = requires(Source& source, std::size_t count) {
+    { source.ready() } -> std::convertible_to<std::span<const std::uint8_t>>;
+    source.advance_by(count);
+};
+
+// True when all eight bytes of `word` are digits: each high nibble is 3, and adding 6
+// leaves it 3 (no carry leaves a byte whose high nibble is 3).
+constexpr bool all_digits(std::uint64_t word) {
+    constexpr std::uint64_t high_nibbles = 0xF0F0'F0F0'F0F0'F0F0;
+    constexpr std::uint64_t threes = 0x3030'3030'3030'3030;
+    constexpr std::uint64_t sixes = 0x0606'0606'0606'0606;
+    return (word & high_nibbles) == threes && ((word + sixes) & high_nibbles) == threes;
+}
+
+// A block source's ready bytes under a local pointer. What the scan took is handed back
+// to the source before the next block is waited for, and by `hand_back` at the end.
+// (No destructor does it: one would need unwinding code, and with it the C++ library,
+// in every exercise that reads a real number.)
+template <BlockByteSource Source>
+class BlockCursor {
+  public:
+    explicit BlockCursor(Source& source) : source_(source) { take_block(); }
+    BlockCursor(const BlockCursor&) = delete;
+    BlockCursor& operator=(const BlockCursor&) = delete;
+
+    int peek() { return at_ != end_ ? *at_ : peek_next_block(); }
+    void advance() { at_ += at_ != end_ ? 1 : 0; }
+
+    // Takes the digits that follow within the ready block and tells how many: at least
+    // one when a digit is pending.
+    std::size_t take_digits() {
+        const std::uint8_t* const start = at_;
+        std::uint64_t word = 0;
+        while (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof word)) {
+            std::memcpy(&word, at_, sizeof word);
+            if (!all_digits(word)) {
+                break;
+            }
+            at_ += sizeof word;
+        }
+        while (at_ != end_ && is_digit(*at_)) {
+            ++at_;
+        }
+        return static_cast<std::size_t>(at_ - start);
+    }
+
+    void hand_back() {
+        source_.advance_by(static_cast<std::size_t>(at_ - block_));
+        block_ = at_;
+    }
+
+  private:
+    int peek_next_block() {
+        hand_back();
+        const int byte = source_.peek();  // waits for the next block, or tells the end
+        take_block();
+        return byte;
+    }
+    void take_block() {
+        const std::span<const std::uint8_t> ready = source_.ready();
+        block_ = ready.data();
+        at_ = block_;
+        end_ = block_ + ready.size();
+    }
+
+    Source& source_;
+    const std::uint8_t* block_ = nullptr;  // the first byte not yet handed back
+    const std::uint8_t* at_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+// A plain source, byte by byte.
+template <typename Source>
+std::size_t take_digits(Source& source) {
+    std::size_t count = 0;
+    while (is_digit(source.peek())) {
+        source.advance();
+        ++count;
+    }
+    return count;
+}
+
+template <BlockByteSource Source>
+std::size_t take_digits(BlockCursor<Source>& cursor) {
+    return cursor.take_digits();
+}
+
 // Takes the rest of "INF" or "NAN" after its first letter; false when it breaks off.
 template <typename ByteSource>
 bool take_word_rest(ByteSource& source, std::string_view rest) {
@@ -70,13 +166,8 @@ bool take_word_rest(ByteSource& source, std::string_view rest) {
     return true;
 }
 
-}  // namespace real_scan_detail
-
 template <typename ByteSource>
-std::optional<ScannedReal> scan_real(ByteSource& source) {
-    using real_scan_detail::is_digit;
-    using real_scan_detail::saturating_add;
-
+std::optional<ScannedReal> scan_real_from(ByteSource& source) {
     while (is_white_space(source.peek())) {
         source.advance();
     }
@@ -119,8 +210,9 @@ std::optional<ScannedReal> scan_real(ByteSource& source) {
         std::int64_t count = 0;
         while (is_digit(byte)) {
             any_digit = true;
-            count += count < decimal_exponent_limit ? 1 : 0;
-            source.advance();
+            const std::size_t run = take_digits(source);
+            const auto room = static_cast<std::uint64_t>(decimal_exponent_limit - count);
+            count = run >= room ? decimal_exponent_limit : count + static_cast<std::int64_t>(run);
             byte = source.peek();
         }
         return count;
@@ -164,6 +256,20 @@ std::optional<ScannedReal> scan_real(ByteSource& source) {
             saturating_add(real.decimal_exponent, exponent_negative ? -exponent : exponent);
     }
     return real;
+}
+
+}  // namespace real_scan_detail
+
+template <typename ByteSource>
+std::optional<ScannedReal> scan_real(ByteSource& source) {
+    if constexpr (real_scan_detail::BlockByteSource<ByteSource>) {
+        real_scan_detail::BlockCursor<ByteSource> cursor(source);
+        const std::optional<ScannedReal> real = real_scan_detail::scan_real_from(cursor);
+        cursor.hand_back();
+        return real;
+    } else {
+        return real_scan_detail::scan_real_from(source);
+    }
 }
 
 }  // namespace console
