@@ -29,8 +29,9 @@ TEST(NonblockingInput, ALateAnswerIsWaitedForAndTheEndStaysTheEnd) {
     for (const auto& c : cases) {
         const std::string program = test_support::program_path(c.program_variable);
         const auto expected = test_support::run_process(program, c.bytes);
-        const std::string pipeline =
-            "(" + c.slow_writer + ") | '" + wrapper + "' '" + program + "'";
+        std::string pipeline = "(" + c.slow_writer + ") | '";
+        pipeline += wrapper + "' '";
+        pipeline += program + "'";
         const auto result = test_support::run_process(
             "/bin/sh", "", {}, test_support::StdinKind::pipe, {"-c", pipeline});
         EXPECT_EQ(result.out, expected.out) << pipeline;
