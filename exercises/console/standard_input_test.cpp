@@ -1,6 +1,7 @@
-// The exercises on a non-blocking standard input whose writer is slow: "nothing yet" is
-// waited out, so they read exactly what they read from an ordinary pipe, and the end of
-// the input is still the writer closing its end.
+// Standard input as other processes share it: a file read in 512-byte blocks, so that
+// the next program goes on behind the last block taken; and a non-blocking pipe whose
+// writer is slow, where "nothing yet" is waited out, so the exercises read exactly what
+// they read from an ordinary pipe and the end is still the writer closing its end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,7 +18,7 @@ struct Case {
     std::string bytes;
 };
 
-TEST(NonblockingInput, ALateAnswerIsWaitedForAndTheEndStaysTheEnd) {
+TEST(StandardInput, ALateAnswerIsWaitedForAndTheEndStaysTheEnd) {
     const Case cases[] = {
         {"NAMEDEMO", "sleep 0.5; printf '12 Hans\\n13 Meier\\n'", "12 Hans\n13 Meier\n"},
         {"NAMEDEMO", "sleep 0.3; printf 'Hans\\n'; sleep 0.3; printf 'Meier\\n'", "Hans\nMeier\n"},
@@ -37,6 +38,27 @@ TEST(NonblockingInput, ALateAnswerIsWaitedForAndTheEndStaysTheEnd) {
         EXPECT_EQ(result.out, expected.out) << pipeline;
         EXPECT_EQ(result.err, expected.err) << pipeline;
         EXPECT_EQ(result.exit_code, expected.exit_code) << pipeline;
+    }
+}
+
+TEST(StandardInput, AFileIsTakenIn512ByteBlocksAndTheNextProgramGoesOnBehindThem) {
+    const std::string tail = std::string(1000, 'x') + "END";
+    const struct {
+        std::string bytes;
+        std::size_t blocks_taken;
+    } cases[] = {
+        {"3 4\n" + tail, 1},
+        {"3\r\n4\r\n" + tail, 1},
+        {std::string(508, ' ') + "3.25 4\n" + tail, 2},  // the first number spans two blocks
+        {"3 " + std::string(600, '\r') + "4\n" + tail, 2},
+        {"3 4\x1A" + tail, 1},
+    };
+    for (const auto& c : cases) {
+        const auto result =
+            test_support::run_process("/bin/sh", c.bytes, {}, test_support::StdinKind::file,
+                                      {"-c", "\"$ARITHDEMO\" >/dev/null; cat"});
+        EXPECT_EQ(result.out, c.bytes.substr(512 * c.blocks_taken)) << c.bytes.substr(0, 12);
+        EXPECT_EQ(result.exit_code, 0);
     }
 }
 
