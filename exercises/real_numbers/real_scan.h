@@ -17,17 +17,19 @@
 // A source that also shows its ready bytes as a block (`ready()` and `advance_by(n)`, as
 // the console's Input does) is walked with a local pointer: the position stays in a
 // register for the whole scan instead of going through the source on every byte, and a
-// run of digits is taken eight bytes at a time.
+// run of digits is taken sixteen bytes at a time.
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include <emmintrin.h>
 
 #include "exercises/console/input.h"
 
@@ -72,15 +74,6 @@ concept BlockByteSource = requires(Source& source, std::size_t count) {
     source.advance_by(count);
 };
 
-// True when all eight bytes of `word` are digits: each high nibble is 3, and adding 6
-// leaves it 3 (no carry leaves a byte whose high nibble is 3).
-constexpr bool all_digits(std::uint64_t word) {
-    constexpr std::uint64_t high_nibbles = 0xF0F0'F0F0'F0F0'F0F0;
-    constexpr std::uint64_t threes = 0x3030'3030'3030'3030;
-    constexpr std::uint64_t sixes = 0x0606'0606'0606'0606;
-    return (word & high_nibbles) == threes && ((word + sixes) & high_nibbles) == threes;
-}
-
 // A block source's ready bytes under a local pointer. What the scan took is handed back
 // to the source before the next block is waited for, and by `hand_back` at the end.
 // (No destructor does it: one would need unwinding code, and with it the C++ library,
@@ -96,16 +89,24 @@ class BlockCursor {
     void advance() { at_ += at_ != end_ ? 1 : 0; }
 
     // Takes the digits that follow within the ready block and tells how many: at least
-    // one when a digit is pending.
+    // one when a digit is pending. Sixteen bytes are tested at once, in an SSE2 register.
     std::size_t take_digits() {
         const std::uint8_t* const start = at_;
-        std::uint64_t word = 0;
-        while (end_ - at_ >= static_cast<std::ptrdiff_t>(sizeof word)) {
-            std::memcpy(&word, at_, sizeof word);
-            if (!all_digits(word)) {
-                break;
+        constexpr std::ptrdiff_t lane_count = 16;
+        const __m128i zeros = _mm_set1_epi8('0');
+        const __m128i nines = _mm_set1_epi8(9);
+        while (end_ - at_ >= lane_count) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned load
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
+            // A digit less '0' is 0 to 9; every other byte wraps to 10 or more.
+            const __m128i values = _mm_sub_epi8(bytes, zeros);
+            const __m128i is_digit_lane = _mm_cmpeq_epi8(_mm_min_epu8(values, nines), values);
+            const auto digit_lanes = static_cast<unsigned>(_mm_movemask_epi8(is_digit_lane));
+            if (digit_lanes != 0xFFFF) {
+                at_ += std::countr_one(digit_lanes);
+                return static_cast<std::size_t>(at_ - start);
             }
-            at_ += sizeof word;
+            at_ += lane_count;
         }
         while (at_ != end_ && is_digit(*at_)) {
             ++at_;
