@@ -1,8 +1,9 @@
 // Reading and printing real numbers side by side with glibc's strtof and
 // snprintf("%.2f") on the same inputs. Each iteration handles every input once.
 //
-// One case works on whole processes: arithdemo and a plain read + strtof C program, run
-// alternately on the same 100 MB of digits from a file.
+// One case works on whole processes: arithdemo, a plain read + strtof C program and the
+// floor of 512-byte reads that do nothing, run in turn on the same 100 MB of digits
+// from a file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,7 +175,8 @@ void glibc_snprintf_two_decimals(benchmark::State& state) {
 }
 BENCHMARK(glibc_snprintf_two_decimals);
 
-#if defined(ARITHDEMO_PROGRAM) && defined(READ_STRTOF_PROGRAM) && defined(PEAK_RSS_PROBE)
+#if defined(ARITHDEMO_PROGRAM) && defined(READ_STRTOF_PROGRAM) && \
+    defined(READ_BLOCKS_FLOOR_PROGRAM) && defined(PEAK_RSS_PROBE)
 
 // "0." and 100 MB of digits, then a second number: one long real as arithdemo's first
 // answer. The file is unlinked at once; its descriptor is rewound for every run.
@@ -260,18 +262,23 @@ double median(std::vector<double> values) {
 void arithdemo_against_read_strtof_on_100_mb(benchmark::State& state) {
     std::vector<double> arithdemo_wall;
     std::vector<double> baseline_wall;
+    std::vector<double> floor_wall;
     std::vector<double> arithdemo_cpu;
     std::vector<double> baseline_cpu;
+    std::vector<double> floor_cpu;
     long arithdemo_kb = 0;
     long baseline_kb = 0;
     digits_file();
     for (auto _ : state) {
         const ProcessRun arithdemo = run_on_digits(ARITHDEMO_PROGRAM);
         const ProcessRun baseline = run_on_digits(READ_STRTOF_PROGRAM);
+        const ProcessRun floor = run_on_digits(READ_BLOCKS_FLOOR_PROGRAM);
         arithdemo_wall.push_back(arithdemo.wall_s);
         baseline_wall.push_back(baseline.wall_s);
+        floor_wall.push_back(floor.wall_s);
         arithdemo_cpu.push_back(arithdemo.cpu_s);
         baseline_cpu.push_back(baseline.cpu_s);
+        floor_cpu.push_back(floor.cpu_s);
         arithdemo_kb = std::max(arithdemo_kb, arithdemo.peak_kb);
         baseline_kb = std::max(baseline_kb, baseline.peak_kb);
     }
@@ -279,10 +286,14 @@ void arithdemo_against_read_strtof_on_100_mb(benchmark::State& state) {
     state.counters["read_strtof_s"] = median(baseline_wall);
     state.counters["wall_ratio"] = median(arithdemo_wall) / median(baseline_wall);
     state.counters["cpu_ratio"] = median(arithdemo_cpu) / median(baseline_cpu);
+    // The same two ratios for the floor: what the 512-byte reads alone cost against
+    // read + strtof.
+    state.counters["floor_wall_ratio"] = median(floor_wall) / median(baseline_wall);
+    state.counters["floor_cpu_ratio"] = median(floor_cpu) / median(baseline_cpu);
     state.counters["arithdemo_kB"] = static_cast<double>(arithdemo_kb);
     state.counters["read_strtof_kB"] = static_cast<double>(baseline_kb);
 }
-BENCHMARK(arithdemo_against_read_strtof_on_100_mb)->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(arithdemo_against_read_strtof_on_100_mb)->Iterations(11)->Unit(benchmark::kMillisecond);
 
 #endif
 
