@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <emmintrin.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -159,23 +160,38 @@ std::size_t Input::filter_text_mode(std::size_t raw_length) {
         length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes);
         ended_ = true;
     }
-    // Each stretch between two CR bytes moves down over the CRs before it, in one copy.
     const void* first_cr = std::memchr(bytes, carriage_return, length);
     if (first_cr == nullptr) {
         return length;
     }
+    // From the first CR on, the bytes move down over the CRs before them: sixteen at a
+    // time in an SSE2 register while they hold no CR, byte by byte where they do, so that
+    // neither a CR LF text nor a text full of CRs costs more than a pass over it.
     std::size_t kept = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first_cr) - bytes);
-    std::size_t from = kept + 1;
-    while (from < length) {
-        const void* next_cr = std::memchr(bytes + from, carriage_return, length - from);
-        const std::size_t stretch_end =
-            next_cr == nullptr
-                ? length
-                : static_cast<std::size_t>(static_cast<const std::uint8_t*>(next_cr) - bytes);
-        std::memmove(bytes + kept, bytes + from, stretch_end - from);
-        kept += stretch_end - from;
-        from = stretch_end + 1;
+    std::size_t from = kept;
+    constexpr std::size_t lane_count = 16;
+    const __m128i crs = _mm_set1_epi8(static_cast<char>(carriage_return));
+    const auto move_down_bytewise = [&](std::size_t until) {
+        for (; from < until; ++from) {
+            const std::uint8_t byte = bytes[from];
+            bytes[kept] = byte;
+            kept += byte == carriage_return ? 0 : 1;
+        }
+    };
+    while (length - from >= lane_count) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned load
+        const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(lane, crs)) != 0) {
+            move_down_bytewise(from + lane_count);
+            continue;
+        }
+        // Ends no later than the lane just loaded: nothing unread is overwritten.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned store
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + kept), lane);
+        kept += lane_count;
+        from += lane_count;
     }
+    move_down_bytewise(length);
     return kept;
 }
 

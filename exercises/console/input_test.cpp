@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "exercises/console/words.h"
@@ -86,6 +87,37 @@ TEST(Input, FiltersCrAnd0x1AAtEveryChunkEdge) {
     }
     Input input(spread);
     EXPECT_EQ(all_of(input), kept);
+}
+
+// Text mode as the rule says it, one byte at a time.
+std::string text_mode_reference(const std::string& bytes) {
+    std::string read;
+    for (const char byte : bytes) {
+        if (byte == '\x1A') {
+            break;
+        }
+        if (byte != '\r') {
+            read.push_back(byte);
+        }
+    }
+    return read;
+}
+
+TEST(Input, AnyMixOfCrsAgreesWithTheByteByByteRule) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        // From no CR to nearly all CRs, now and then a 0x1A.
+        const auto cr_share = static_cast<unsigned>(round % 10);
+        std::string bytes(random() % 3000, 'a');
+        for (char& byte : bytes) {
+            const auto draw = static_cast<unsigned>(random() % 1000);
+            byte = draw < cr_share * 100 ? '\r'
+                   : draw == 999         ? '\x1A'
+                                         : static_cast<char>('a' + draw % 26);
+        }
+        Input input(bytes);
+        ASSERT_EQ(all_of(input), text_mode_reference(bytes)) << "round " << round;
+    }
 }
 
 TEST(Input, ReadyBytesAreThePendingOnesOfTheChunk) {
