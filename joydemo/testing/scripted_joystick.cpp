@@ -23,6 +23,10 @@ void ScriptedJoystick::hold_until(JoystickState state, std::function<bool()> con
 
 JoystickState ScriptedJoystick::sample() {
     clock_.note_poll();
+    ++samples_;
+    if (observer_) {
+        observer_();
+    }
     const std::chrono::nanoseconds now = clock_.current();
     for (;;) {
         if (current_ >= steps_.size()) {
@@ -43,6 +47,21 @@ JoystickState ScriptedJoystick::sample() {
         }
         ++current_;
     }
+}
+
+std::chrono::nanoseconds ScriptedJoystick::unchanged_until() {
+    const std::chrono::nanoseconds now = clock_.current();
+    if (!tells_changes_) {
+        return std::chrono::nanoseconds::min();
+    }
+    if (current_ >= steps_.size()) {
+        return now;
+    }
+    const Step& step = steps_[current_];
+    if (step.condition) {
+        return step.condition() ? now : std::chrono::nanoseconds::max();
+    }
+    return current_start_ + step.duration;
 }
 
 }  // namespace joydemo::testing
