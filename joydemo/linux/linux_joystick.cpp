@@ -30,6 +30,7 @@ void LinuxJoystick::open_device() {
     }
     struct stat status {};
     is_fifo_ = fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode);
+    writer_gone_ = false;
     decoder_.drop_partial();
 }
 
@@ -45,12 +46,32 @@ JoystickState LinuxJoystick::sample() {
     if (fd_ < 0 && clock_.now() >= next_open_attempt_) {
         open_device();
     }
+    read_records();
+    sampled_ = state_;
+    return state_;
+}
+
+std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
+    if (state_ != sampled_) {
+        return std::chrono::nanoseconds::min();
+    }
+    if (fd_ < 0) {
+        return next_open_attempt_;
+    }
+    if (writer_gone_) {
+        return writer_gone_since_ + writerless_look_interval;
+    }
+    return std::chrono::nanoseconds::max();
+}
+
+void LinuxJoystick::read_records() {
     // Records are 8 bytes; a buffer of whole records keeps a read from splitting one
     // that the writer sent whole.
     std::array<char, 64 * JsEventDecoder::record_size> bytes{};
     while (fd_ >= 0) {
         const ssize_t count = ::read(fd_, bytes.data(), bytes.size());
         if (count > 0) {
+            writer_gone_ = false;
             decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), state_);
             continue;
         }
@@ -65,11 +86,12 @@ JoystickState LinuxJoystick::sample() {
             // and its axes keep their readings until a writer comes back.
             state_.buttons.fill(false);
             decoder_.drop_partial();
+            writer_gone_ = true;
+            writer_gone_since_ = clock_.now();
             break;
         }
         unplugged();
     }
-    return state_;
 }
 
 }  // namespace joydemo

@@ -12,14 +12,20 @@
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/linux/js_event_decoder.h"
+#include "joydemo/linux/wake_source.h"
 
 namespace joydemo {
 
 inline constexpr const char* default_joystick_device = "/dev/input/js0";
 
-class LinuxJoystick final : public Joystick {
+// Its descriptor wakes the clock when records arrive, so that a program waiting for the
+// stick to move sleeps until it does.
+class LinuxJoystick final : public Joystick, public WakeSource {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
+    // A FIFO without a writer cannot wake the clock (it would report the hang-up over
+    // and over); it is looked at this often for a new writer.
+    static constexpr std::chrono::seconds writerless_look_interval{1};
 
     LinuxJoystick(std::string path, Clock& clock);
     ~LinuxJoystick() override;
@@ -27,10 +33,15 @@ class LinuxJoystick final : public Joystick {
     LinuxJoystick& operator=(const LinuxJoystick&) = delete;
 
     JoystickState sample() override;
+    std::chrono::nanoseconds unchanged_until() override;
+
+    int wake_fd() const override { return writer_gone_ ? -1 : fd_; }
+    void on_wake() override { read_records(); }
 
   private:
     void open_device();
     void unplugged();
+    void read_records();
 
     std::string path_;
     Clock& clock_;
@@ -39,6 +50,11 @@ class LinuxJoystick final : public Joystick {
     std::chrono::nanoseconds next_open_attempt_{0};
     JsEventDecoder decoder_;
     JoystickState state_;
+    // What the last sample gave; whether the FIFO's writer is gone, and when that was
+    // last seen.
+    JoystickState sampled_;
+    bool writer_gone_ = false;
+    std::chrono::nanoseconds writer_gone_since_{0};
 };
 
 }  // namespace joydemo
