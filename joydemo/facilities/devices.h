@@ -77,7 +77,8 @@ class Display {
     virtual void stream_line_end() = 0;
     // The first screen mode: from here on the display shows `screen`.
     virtual void enter_screen_mode() = 0;
-    // Sends what changed on `screen` since the last call, in one write.
+    // Sends what changed on `screen` since the last call, in one write; the cells that
+    // `screen` marks as changed are all that can differ from what the last call sent.
     virtual void present(const TextScreen& screen) = 0;
     // Back to the terminal as the program found it: cursor shown, colours reset, the
     // full-screen view left, the terminal mode restored.

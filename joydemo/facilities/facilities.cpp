@@ -126,6 +126,7 @@ std::chrono::nanoseconds Facilities::sleep_while_joystick_still() {
 void Facilities::present() {
     if (screen_mode_set_) {
         devices_.display.present(screen_);
+        screen_.caught_up();
     }
 }
 
