@@ -67,7 +67,7 @@ int main() {
     clock.add_wake_source(keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(joystick_path(), clock);
-    clock.add_wake_source(joystick);
+    clock.add_wake_source(joystick, &joystick);
     joydemo::LinuxSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
 

@@ -115,8 +115,8 @@ std::chrono::nanoseconds Facilities::sleep_while_joystick_still() {
         if (still_until <= now) {
             return now;
         }
-        devices_.clock.wait_until(
-            std::min(still_until - now, std::chrono::nanoseconds{longest_still_sleep}) + now);
+        sleep_until(std::min(still_until - now, std::chrono::nanoseconds{longest_still_sleep}) +
+                    now);
         // A resize or a stop and continue asks for the screen again while nothing else
         // happens.
         present();
@@ -132,8 +132,13 @@ void Facilities::present() {
 
 void Facilities::wait_until(std::chrono::nanoseconds deadline) {
     while (devices_.clock.now() < deadline) {
-        devices_.clock.wait_until(deadline);
+        sleep_until(deadline);
     }
+}
+
+void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
+    ++input_moment_;
+    devices_.clock.wait_until(deadline);
 }
 
 void Facilities::wait_for_tone() {
@@ -175,6 +180,7 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     present();
     if (axis == 0) {
         const JoystickState sample = sample_joystick();
+        ++input_moment_;
         axes_ = sample.axes;
         // The game port's timing window: the figure loop's pace comes from it. The
         // windows follow each other on a running timeline, so that the time the pass
@@ -237,7 +243,7 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
             const std::chrono::nanoseconds changed = sleep_while_joystick_still();
             wait_until(std::max(next_tick, next_tick_boundary(changed)));
         } else {
-            devices_.clock.wait_until(next_tick);
+            sleep_until(next_tick);
         }
         run_pending_tick();
     }
@@ -318,9 +324,15 @@ std::string Facilities::char_text(std::int16_t code, Where where) {
 
 void Facilities::print_text(std::string_view text) {
     other_operation();
-    if (devices_.keyboard.take_break_request()) {
-        devices_.keyboard.discard_keys();
-        end_program();
+    // The break is asked for once a pass: the texts of one pass go out within
+    // microseconds, and a Ctrl+C between them acts at the next pass's text instead, as
+    // one that came a moment later would.
+    if (break_asked_at_moment_ != input_moment_) {
+        break_asked_at_moment_ = input_moment_;
+        if (devices_.keyboard.take_break_request()) {
+            devices_.keyboard.discard_keys();
+            end_program();
+        }
     }
     if (screen_mode_set_) {
         screen_.print_text(text);
@@ -354,8 +366,7 @@ std::uint8_t Facilities::wait_key() {
         }
         // The real clock wakes early for a key; the tick bounds how late a lone Escape,
         // which only its time-out completes, is noticed.
-        devices_.clock.wait_until(
-            system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
+        sleep_until(system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
         other_operation();
         present();
     }

@@ -105,6 +105,8 @@ class Facilities {
     // samples, so that one pass of the program's loop costs at most one write.
     void present();
     void wait_until(std::chrono::nanoseconds deadline);
+    // One wait of the clock, which may end early.
+    void sleep_until(std::chrono::nanoseconds deadline);
     void wait_for_tone();
     [[noreturn]] void finish(int status);
     void check_range(int value, int lowest, int highest, const Where& where);
@@ -127,6 +129,12 @@ class Facilities {
     std::uint8_t codes_read_since_poll_ = 0;
 
     std::chrono::nanoseconds tone_end_{0};
+
+    // Advances at every wait of the clock and every sample of the stick, the moments
+    // new input may have come; and its value when the keyboard was last asked for a
+    // break.
+    std::uint64_t input_moment_ = 0;
+    std::uint64_t break_asked_at_moment_ = ~std::uint64_t{0};
 
     // The last sample of the joystick, by a button poll or an axis read.
     JoystickState last_sample_{};

@@ -353,6 +353,7 @@ TEST_F(FacilitiesTest, BreakEndsAtTheNextTextWithoutWritingIt) {
     facilities.print_text("a");
     keyboard.break_request = true;
     keyboard.keys = {'x', 'y'};
+    facilities.read_stick(0);  // the break came while the program was not printing
     EXPECT_EQ(status_of_end([&] { facilities.print_text("b"); }), 0);
     EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "a");
     EXPECT_TRUE(keyboard.keys.empty());

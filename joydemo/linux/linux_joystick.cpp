@@ -46,7 +46,10 @@ JoystickState LinuxJoystick::sample() {
     if (fd_ < 0 && clock_.now() >= next_open_attempt_) {
         open_device();
     }
-    read_records();
+    if (!watched_and_quiet_ || wake_fd() < 0) {
+        read_records();
+    }
+    watched_and_quiet_ = false;
     sampled_ = state_;
     return state_;
 }

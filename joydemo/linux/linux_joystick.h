@@ -12,6 +12,7 @@
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/linux/js_event_decoder.h"
+#include "joydemo/linux/monotonic_clock.h"
 #include "joydemo/linux/wake_source.h"
 
 namespace joydemo {
@@ -19,8 +20,9 @@ namespace joydemo {
 inline constexpr const char* default_joystick_device = "/dev/input/js0";
 
 // Its descriptor wakes the clock when records arrive, so that a program waiting for the
-// stick to move sleeps until it does.
-class LinuxJoystick final : public Joystick, public WakeSource {
+// stick to move sleeps until it does; a sample right after a wait that found it quiet
+// reads nothing.
+class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatchListener {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
     // A FIFO without a writer cannot wake the clock (it would report the hang-up over
@@ -37,6 +39,7 @@ class LinuxJoystick final : public Joystick, public WakeSource {
 
     int wake_fd() const override { return writer_gone_ ? -1 : fd_; }
     void on_wake() override { read_records(); }
+    void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
   private:
     void open_device();
@@ -54,6 +57,7 @@ class LinuxJoystick final : public Joystick, public WakeSource {
     // last seen.
     JoystickState sampled_;
     bool writer_gone_ = false;
+    bool watched_and_quiet_ = false;
     std::chrono::nanoseconds writer_gone_since_{0};
 };
 
