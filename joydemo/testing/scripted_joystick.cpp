@@ -21,9 +21,17 @@ void ScriptedJoystick::hold_until(JoystickState state, std::function<bool()> con
     steps_.push_back(Step{state, std::chrono::nanoseconds{0}, std::move(condition)});
 }
 
+void ScriptedJoystick::set_state(JoystickState state) {
+    steps_.resize(current_);
+    current_start_ = clock_.current();
+    steps_.push_back(Step{state, std::chrono::nanoseconds::max(), {}});
+    set_since_sample_ = true;
+}
+
 JoystickState ScriptedJoystick::sample() {
     clock_.note_poll();
     ++samples_;
+    set_since_sample_ = false;
     if (observer_) {
         observer_();
     }
@@ -38,6 +46,8 @@ JoystickState ScriptedJoystick::sample() {
                 return step.state;
             }
             current_start_ = now;
+        } else if (step.duration == std::chrono::nanoseconds::max()) {
+            return step.state;  // held for good
         } else {
             const std::chrono::nanoseconds step_end = current_start_ + step.duration;
             if (now < step_end) {
@@ -54,10 +64,13 @@ std::chrono::nanoseconds ScriptedJoystick::unchanged_until() {
     if (!tells_changes_) {
         return std::chrono::nanoseconds::min();
     }
-    if (current_ >= steps_.size()) {
+    if (current_ >= steps_.size() || set_since_sample_) {
         return now;
     }
     const Step& step = steps_[current_];
+    if (step.duration == std::chrono::nanoseconds::max()) {
+        return step.duration;
+    }
     if (step.condition) {
         return step.condition() ? now : std::chrono::nanoseconds::max();
     }

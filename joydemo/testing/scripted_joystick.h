@@ -32,6 +32,9 @@ class ScriptedJoystick final : public Joystick {
     void hold(JoystickState state, std::chrono::nanoseconds duration);
     // Holds `state` until a sample finds `condition` true; the next step starts then.
     void hold_until(JoystickState state, std::function<bool()> condition);
+    // From now on holds `state` for good, whatever the script said: for tests that set
+    // the joystick between single operations.
+    void set_state(JoystickState state);
 
     JoystickState sample() override;
     // The end of the current step, or now while a condition that holds waits for the
@@ -59,6 +62,8 @@ class ScriptedJoystick final : public Joystick {
     std::size_t current_ = 0;
     std::chrono::nanoseconds current_start_{0};
     bool tells_changes_ = true;
+    // Set by `set_state` until the next sample.
+    bool set_since_sample_ = false;
     std::function<void()> observer_;
     std::size_t samples_ = 0;
 };
