@@ -108,15 +108,18 @@ void Facilities::other_operation() {
     pass_active_ = true;
 }
 
-std::chrono::nanoseconds Facilities::sleep_while_joystick_still() {
+template <typename NextLook>
+std::chrono::nanoseconds Facilities::sleep_while_joystick_still(NextLook next_look) {
     for (;;) {
         const std::chrono::nanoseconds now = devices_.clock.now();
         const std::chrono::nanoseconds still_until = devices_.joystick.unchanged_until();
         if (still_until <= now) {
             return now;
         }
-        sleep_until(std::min(still_until - now, std::chrono::nanoseconds{longest_still_sleep}) +
-                    now);
+        // A device that has to be looked at (one that is missing) is looked at where
+        // the loop would look anyway, so that the look costs one wakeup, not two.
+        sleep_until(still_until - now < longest_still_sleep ? next_look(still_until)
+                                                            : now + longest_still_sleep);
         // A resize or a stop and continue asks for the screen again while nothing else
         // happens.
         present();
@@ -204,7 +207,10 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
         pass_active_ = false;
         pass_reads_ = 0;
         if (pass_repeats) {
-            const std::chrono::nanoseconds changed = sleep_while_joystick_still();
+            const std::chrono::nanoseconds changed =
+                sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
+                    return next_on_timeline(sample_end_, period, time);
+                });
             if (changed > sample_end_) {
                 sample_end_ = next_on_timeline(sample_end_, period, changed);
                 if (triggers_enabled_) {
@@ -240,7 +246,10 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
         const std::chrono::nanoseconds next_tick =
             system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1);
         if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
-            const std::chrono::nanoseconds changed = sleep_while_joystick_still();
+            const std::chrono::nanoseconds changed =
+                sleep_while_joystick_still([next_tick](std::chrono::nanoseconds time) {
+                    return std::max(next_tick, next_tick_boundary(time));
+                });
             wait_until(std::max(next_tick, next_tick_boundary(changed)));
         } else {
             sleep_until(next_tick);

@@ -99,8 +99,10 @@ class Facilities {
     JoystickState sample_joystick();
     // While the joystick holds still, nothing the program reads can change, so waiting
     // for its next change loses nothing: returns once it may have changed, at the time
-    // it did (or at once when it cannot tell).
-    std::chrono::nanoseconds sleep_while_joystick_still();
+    // it did (or at once when it cannot tell). `next_look(time)` gives the first time
+    // at or after `time` at which the loop that never sleeps would look.
+    template <typename NextLook>
+    std::chrono::nanoseconds sleep_while_joystick_still(NextLook next_look);
     // The display catches up with the screen model before anything that waits or
     // samples, so that one pass of the program's loop costs at most one write.
     void present();

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,23 +83,24 @@ TEST_F(JoystickWake, ItSaysWhetherWhatCameInChangedTheLastSample) {
     EXPECT_EQ(joystick.unchanged_until(), nanoseconds::max());
 }
 
-TEST_F(JoystickWake, AFifoWithoutWriterLeavesThePollSetAndIsLookedAtOnceASecond) {
+TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
     send(button_record(1, 1));
     EXPECT_TRUE(joystick.sample().buttons[1]);
     close_writer();
-    clock_.advance_to(std::chrono::seconds{3});
     joystick.on_wake();  // the hang-up
-    EXPECT_EQ(joystick.wake_fd(), -1);
     EXPECT_FALSE(joystick.sample().buttons[1]);
-    EXPECT_EQ(joystick.unchanged_until(),
-              std::chrono::seconds{3} + LinuxJoystick::writerless_look_interval);
+    ASSERT_GE(joystick.wake_fd(), 0);
+    EXPECT_EQ(joystick.unchanged_until(), nanoseconds::max());
+    pollfd watched{joystick.wake_fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&watched, 1, 0), 0) << "the hang-up would wake the clock over and over";
 
     open_writer();
     send(button_record(1, 1));
+    EXPECT_EQ(poll(&watched, 1, 0), 1);
+    joystick.on_wake();
     EXPECT_TRUE(joystick.sample().buttons[1]);
-    EXPECT_GE(joystick.wake_fd(), 0);
 }
 
 TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingAndTheNextOneCatchesUp) {

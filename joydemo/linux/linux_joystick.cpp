@@ -30,7 +30,6 @@ void LinuxJoystick::open_device() {
     }
     struct stat status {};
     is_fifo_ = fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode);
-    writer_gone_ = false;
     decoder_.drop_partial();
 }
 
@@ -58,13 +57,7 @@ std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
     if (state_ != sampled_) {
         return std::chrono::nanoseconds::min();
     }
-    if (fd_ < 0) {
-        return next_open_attempt_;
-    }
-    if (writer_gone_) {
-        return writer_gone_since_ + writerless_look_interval;
-    }
-    return std::chrono::nanoseconds::max();
+    return fd_ < 0 ? next_open_attempt_ : std::chrono::nanoseconds::max();
 }
 
 void LinuxJoystick::read_records() {
@@ -74,7 +67,6 @@ void LinuxJoystick::read_records() {
     while (fd_ >= 0) {
         const ssize_t count = ::read(fd_, bytes.data(), bytes.size());
         if (count > 0) {
-            writer_gone_ = false;
             decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), state_);
             continue;
         }
@@ -86,11 +78,14 @@ void LinuxJoystick::read_records() {
         }
         if (count == 0 && is_fifo_) {
             // No writer at the moment, which is a stick pulled out: its buttons read up
-            // and its axes keep their readings until a writer comes back.
+            // and its axes keep their readings until a writer comes back. The FIFO is
+            // opened afresh: a read end opened while no writer is there reports no
+            // hang-up, so the clock goes on watching it and wakes for the next writer's
+            // records instead of for the hang-up over and over.
             state_.buttons.fill(false);
-            decoder_.drop_partial();
-            writer_gone_ = true;
-            writer_gone_since_ = clock_.now();
+            ::close(fd_);
+            fd_ = -1;
+            open_device();
             break;
         }
         unplugged();

@@ -25,9 +25,6 @@ inline constexpr const char* default_joystick_device = "/dev/input/js0";
 class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatchListener {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
-    // A FIFO without a writer cannot wake the clock (it would report the hang-up over
-    // and over); it is looked at this often for a new writer.
-    static constexpr std::chrono::seconds writerless_look_interval{1};
 
     LinuxJoystick(std::string path, Clock& clock);
     ~LinuxJoystick() override;
@@ -37,7 +34,7 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     JoystickState sample() override;
     std::chrono::nanoseconds unchanged_until() override;
 
-    int wake_fd() const override { return writer_gone_ ? -1 : fd_; }
+    int wake_fd() const override { return fd_; }
     void on_wake() override { read_records(); }
     void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
@@ -53,12 +50,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     std::chrono::nanoseconds next_open_attempt_{0};
     JsEventDecoder decoder_;
     JoystickState state_;
-    // What the last sample gave; whether the FIFO's writer is gone, and when that was
-    // last seen.
+    // What the last sample gave, and whether the last wait found the device quiet.
     JoystickState sampled_;
-    bool writer_gone_ = false;
     bool watched_and_quiet_ = false;
-    std::chrono::nanoseconds writer_gone_since_{0};
 };
 
 }  // namespace joydemo
