@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
     clock.add_wake_source(keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);
+    clock.add_wake_source(joystick, &joystick);
     joydemo::LinuxSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
     end_of_run = EndOfRun{&display, &found, &error_form};

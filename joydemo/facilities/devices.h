@@ -26,6 +26,12 @@ class Joystick {
     virtual ~Joystick() = default;
     // The latest state of the device.
     virtual JoystickState sample() = 0;
+    // Until when the state stays what the last `sample` gave, as far as the device can
+    // tell without being sampled again. A device whose news ends the clock's waits early
+    // gives nanoseconds::max() while nothing new came in, and a time already past once
+    // something did; one that must be looked at gives when to look next. The default
+    // knows nothing, so every pass samples it.
+    virtual std::chrono::nanoseconds unchanged_until() { return std::chrono::nanoseconds::min(); }
 };
 
 // Monotonic time since the program started.
@@ -33,8 +39,8 @@ class Clock {
   public:
     virtual ~Clock() = default;
     virtual std::chrono::nanoseconds now() = 0;
-    // Returns at `deadline` or later; may return early when a key arrives, so that
-    // callers re-check what they wait for.
+    // Returns at `deadline` or later; may return early when a key, a joystick record or
+    // a signal arrives, so that callers re-check what they wait for.
     virtual void wait_until(std::chrono::nanoseconds deadline) = 0;
 };
 
@@ -71,7 +77,8 @@ class Display {
     virtual void stream_line_end() = 0;
     // The first screen mode: from here on the display shows `screen`.
     virtual void enter_screen_mode() = 0;
-    // Sends what changed on `screen` since the last call, in one write.
+    // Sends what changed on `screen` since the last call, in one write; the cells that
+    // `screen` marks as changed are all that can differ from what the last call sent.
     virtual void present(const TextScreen& screen) = 0;
     // Back to the terminal as the program found it: cursor shown, colours reset, the
     // full-screen view left, the terminal mode restored.

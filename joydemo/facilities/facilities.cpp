@@ -1,5 +1,7 @@
 #include "joydemo/facilities/facilities.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "joydemo/facilities/system_tick.h"
@@ -15,13 +17,30 @@ constexpr std::int64_t beep_ticks = 9;
 // byte; its latch is the index below. Device order: A 1, A 2, B 1, B 2.
 constexpr std::array<std::size_t, 4> button_state_index = {1, 5, 3, 7};
 
+// A sleep while everything holds still ends at the latest after this long, so that a
+// clock that never wakes early still sees the devices now and then.
+constexpr std::chrono::seconds longest_still_sleep{60};
+
 std::string decimal(std::uint_least32_t value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
+    std::array<char, 16> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    return std::string(digits.data(), result.ptr);
+}
+
+// The first of `first`, `first + period`, `first + 2 * period` ... at or after `time`.
+std::chrono::nanoseconds next_on_timeline(std::chrono::nanoseconds first,
+                                          std::chrono::nanoseconds period,
+                                          std::chrono::nanoseconds time) {
+    if (time <= first || period <= std::chrono::nanoseconds::zero()) {
+        return std::max(first, time);
+    }
+    const auto steps = (time - first + period - std::chrono::nanoseconds{1}) / period;
+    return first + steps * period;
+}
+
+// The first tick boundary at or after `time`.
+std::chrono::nanoseconds next_tick_boundary(std::chrono::nanoseconds time) {
+    return system_tick::tick_start(system_tick::tick_at(time - std::chrono::nanoseconds{1}) + 1);
 }
 
 }  // namespace
@@ -41,7 +60,18 @@ void Facilities::run_pending_tick() {
     // program only ever reads the table, so it cannot tell the difference.
     last_poll_tick_ = tick;
     codes_read_since_poll_ = 0;
-    const JoystickState state = devices_.joystick.sample();
+    apply_poll(sample_joystick());
+}
+
+JoystickState Facilities::sample_joystick() {
+    last_sample_ = devices_.joystick.sample();
+    return last_sample_;
+}
+
+void Facilities::apply_poll(const JoystickState& state) {
+    if (poll_would_change_table(state)) {
+        pass_active_ = true;
+    }
     for (std::size_t button = 0; button < button_state_index.size(); ++button) {
         const std::size_t index = button_state_index[button];
         const std::uint8_t pressed = state.buttons[button] ? 0xFF : 0x00;
@@ -50,21 +80,68 @@ void Facilities::run_pending_tick() {
     }
 }
 
-void Facilities::other_operation() {
+bool Facilities::poll_would_change_table(const JoystickState& state) const {
+    for (std::size_t button = 0; button < button_state_index.size(); ++button) {
+        const std::size_t index = button_state_index[button];
+        const std::uint8_t pressed = state.buttons[button] ? 0xFF : 0x00;
+        if (buttons_[index] != pressed || (buttons_[index - 1] | pressed) != buttons_[index - 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Facilities::note_read(std::uint32_t what, std::int16_t result) {
+    // FNV-1a over the reads in their order.
+    constexpr std::uint64_t prime = 1099511628211u;
+    const std::uint64_t word = (std::uint64_t{what} << 16) | static_cast<std::uint16_t>(result);
+    pass_reads_ = ((pass_reads_ == 0 ? 14695981039346656037u : pass_reads_) ^ word) * prime;
+}
+
+void Facilities::reading_operation() {
     run_pending_tick();
     codes_read_since_poll_ = 0;
+}
+
+void Facilities::other_operation() {
+    reading_operation();
+    pass_active_ = true;
+}
+
+template <typename NextLook>
+std::chrono::nanoseconds Facilities::sleep_while_joystick_still(NextLook next_look) {
+    for (;;) {
+        const std::chrono::nanoseconds now = devices_.clock.now();
+        const std::chrono::nanoseconds still_until = devices_.joystick.unchanged_until();
+        if (still_until <= now) {
+            return now;
+        }
+        // A device that has to be looked at (one that is missing) is looked at where
+        // the loop would look anyway, so that the look costs one wakeup, not two.
+        sleep_until(still_until - now < longest_still_sleep ? next_look(still_until)
+                                                            : now + longest_still_sleep);
+        // A resize or a stop and continue asks for the screen again while nothing else
+        // happens.
+        present();
+    }
 }
 
 void Facilities::present() {
     if (screen_mode_set_) {
         devices_.display.present(screen_);
+        screen_.caught_up();
     }
 }
 
 void Facilities::wait_until(std::chrono::nanoseconds deadline) {
     while (devices_.clock.now() < deadline) {
-        devices_.clock.wait_until(deadline);
+        sleep_until(deadline);
     }
+}
+
+void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
+    ++input_moment_;
+    devices_.clock.wait_until(deadline);
 }
 
 void Facilities::wait_for_tone() {
@@ -101,21 +178,53 @@ void Facilities::enable_triggers() {
 }
 
 std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
-    other_operation();
+    reading_operation();
     check_range(axis, 0, 3, where);
     present();
     if (axis == 0) {
-        axes_ = devices_.joystick.sample().axes;
+        const JoystickState sample = sample_joystick();
+        ++input_moment_;
+        axes_ = sample.axes;
         // The game port's timing window: the figure loop's pace comes from it. The
         // windows follow each other on a running timeline, so that the time the pass
         // spends elsewhere and the oversleep of each wait do not add up; a pass that
         // fell behind by more than a window starts the timeline afresh.
         const auto now = devices_.clock.now();
-        sample_end_ = sample_end_ + settings_.sample_duration >= now
-                          ? sample_end_ + settings_.sample_duration
-                          : now + settings_.sample_duration;
+        const std::chrono::nanoseconds period = settings_.sample_duration;
+        sample_end_ = sample_end_ + period >= now ? sample_end_ + period : now + period;
+        // The pass that ends here did nothing but read, and read what the pass before it
+        // read: the passes after it do the same until something changes. They are left
+        // out: the loop sleeps until the joystick changes and goes on where its timeline
+        // would have seen the change first. The button polls left out would have seen
+        // the buttons as they are, which leaves their bytes as they are.
+        const bool pass_repeats = !pass_active_ && !previous_pass_active_ &&
+                                  pass_reads_ == previous_pass_reads_ &&
+                                  previous_pass_sample_ == sample &&
+                                  !(triggers_enabled_ && poll_would_change_table(sample));
+        previous_pass_sample_ = sample;
+        previous_pass_active_ = pass_active_;
+        previous_pass_reads_ = pass_reads_;
+        pass_active_ = false;
+        pass_reads_ = 0;
+        if (pass_repeats) {
+            const std::chrono::nanoseconds changed =
+                sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
+                    return next_on_timeline(sample_end_, period, time);
+                });
+            if (changed > sample_end_) {
+                sample_end_ = next_on_timeline(sample_end_, period, changed);
+                if (triggers_enabled_) {
+                    const std::chrono::nanoseconds last_left_out =
+                        sample_end_ - std::max(period, std::chrono::nanoseconds{1});
+                    last_poll_tick_ =
+                        std::max(last_poll_tick_, system_tick::tick_at(last_left_out));
+                }
+            }
+        }
         wait_until(sample_end_);
         run_pending_tick();
+    } else {
+        note_read(static_cast<std::uint32_t>(axis), axes_[static_cast<std::size_t>(axis)]);
     }
     return axes_[static_cast<std::size_t>(axis)];
 }
@@ -129,21 +238,38 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     const auto index = static_cast<std::size_t>(code);
     const auto bit = static_cast<std::uint8_t>(1u << index);
     // A busy wait reads the same bytes over and over; until the next tick they cannot
-    // change (a cleared latch stays 0), so the wait may as well sleep until then.
+    // change (a cleared latch stays 0), so the wait may as well sleep until then. While
+    // the joystick holds the buttons as the table has them, no poll can change it
+    // either: the wait sleeps until the joystick changes, then until the tick that
+    // would have seen that first.
     if ((codes_read_since_poll_ & bit) != 0) {
-        devices_.clock.wait_until(
-            system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
+        const std::chrono::nanoseconds next_tick =
+            system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1);
+        if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
+            const std::chrono::nanoseconds changed =
+                sleep_while_joystick_still([next_tick](std::chrono::nanoseconds time) {
+                    return std::max(next_tick, next_tick_boundary(time));
+                });
+            wait_until(std::max(next_tick, next_tick_boundary(changed)));
+        } else {
+            sleep_until(next_tick);
+        }
         run_pending_tick();
     }
     const std::uint8_t value = buttons_[index];
     if (index % 2 == 0) {
         buttons_[index] = 0;
+        if (value != 0) {
+            pass_active_ = true;
+        }
     }
     // A latch this read cleared reads differently next time, so that read must not wait.
     if (index % 2 == 1 || value == 0) {
         codes_read_since_poll_ = static_cast<std::uint8_t>(codes_read_since_poll_ | bit);
     }
-    return value != 0 ? std::int16_t{-1} : std::int16_t{0};
+    const std::int16_t result = value != 0 ? std::int16_t{-1} : std::int16_t{0};
+    note_read(0x100u + static_cast<std::uint32_t>(code), result);
+    return result;
 }
 
 void Facilities::set_screen_mode(std::int16_t, std::int16_t, std::int16_t, std::int16_t, Where) {
@@ -200,16 +326,22 @@ void Facilities::locate(std::int16_t row, std::int16_t column, Where where) {
 }
 
 std::string Facilities::char_text(std::int16_t code, Where where) {
-    other_operation();
+    reading_operation();
     check_range(code, 0, 255, where);
     return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
 }
 
 void Facilities::print_text(std::string_view text) {
     other_operation();
-    if (devices_.keyboard.take_break_request()) {
-        devices_.keyboard.discard_keys();
-        end_program();
+    // The break is asked for once a pass: the texts of one pass go out within
+    // microseconds, and a Ctrl+C between them acts at the next pass's text instead, as
+    // one that came a moment later would.
+    if (break_asked_at_moment_ != input_moment_) {
+        break_asked_at_moment_ = input_moment_;
+        if (devices_.keyboard.take_break_request()) {
+            devices_.keyboard.discard_keys();
+            end_program();
+        }
     }
     if (screen_mode_set_) {
         screen_.print_text(text);
@@ -243,8 +375,7 @@ std::uint8_t Facilities::wait_key() {
         }
         // The real clock wakes early for a key; the tick bounds how late a lone Escape,
         // which only its time-out completes, is noticed.
-        devices_.clock.wait_until(
-            system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
+        sleep_until(system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
         other_operation();
         present();
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -82,16 +83,32 @@ class Facilities {
     // For tests and the display.
     const TextScreen& screen() const { return screen_; }
     bool screen_mode_set() const { return screen_mode_set_; }
+    // The button table: odd codes the states at the last poll, even ones the latches.
+    const std::array<std::uint8_t, 8>& button_table() const { return buttons_; }
 
   private:
     // Every operation starts here: runs the button poll for a tick that began since the
-    // last one, and marks that something other than a button read happened.
+    // last one, and marks that something other than a button read happened. An
+    // operation that may change what the program shows or does also marks the pass as
+    // active; reading the stick and making a character's text do not.
     void run_pending_tick();
+    void reading_operation();
     void other_operation();
+    void apply_poll(const JoystickState& state);
+    bool poll_would_change_table(const JoystickState& state) const;
+    JoystickState sample_joystick();
+    // While the joystick holds still, nothing the program reads can change, so waiting
+    // for its next change loses nothing: returns once it may have changed, at the time
+    // it did (or at once when it cannot tell). `next_look(time)` gives the first time
+    // at or after `time` at which the loop that never sleeps would look.
+    template <typename NextLook>
+    std::chrono::nanoseconds sleep_while_joystick_still(NextLook next_look);
     // The display catches up with the screen model before anything that waits or
     // samples, so that one pass of the program's loop costs at most one write.
     void present();
     void wait_until(std::chrono::nanoseconds deadline);
+    // One wait of the clock, which may end early.
+    void sleep_until(std::chrono::nanoseconds deadline);
     void wait_for_tone();
     [[noreturn]] void finish(int status);
     void check_range(int value, int lowest, int highest, const Where& where);
@@ -114,6 +131,26 @@ class Facilities {
     std::uint8_t codes_read_since_poll_ = 0;
 
     std::chrono::nanoseconds tone_end_{0};
+
+    // Advances at every wait of the clock and every sample of the stick, the moments
+    // new input may have come; and its value when the keyboard was last asked for a
+    // break.
+    std::uint64_t input_moment_ = 0;
+    std::uint64_t break_asked_at_moment_ = ~std::uint64_t{0};
+
+    // The last sample of the joystick, by a button poll or an axis read.
+    JoystickState last_sample_{};
+    // A pass runs from one sample of axis 0 to the next. It is active when anything but
+    // reading happened in it; its reads (what was read and what it gave) are summed up
+    // in a hash. Two inactive passes in a row that read the same and sampled the same
+    // are the program's loop standing still: the next one does the same again until
+    // the joystick changes.
+    void note_read(std::uint32_t what, std::int16_t result);
+    std::optional<JoystickState> previous_pass_sample_;
+    bool pass_active_ = true;
+    bool previous_pass_active_ = true;
+    std::uint64_t pass_reads_ = 0;
+    std::uint64_t previous_pass_reads_ = 0;
 };
 
 }  // namespace joydemo

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "joydemo/facilities/system_tick.h"
+#include "joydemo/testing/manual_clock.h"
+#include "joydemo/testing/program_ended.h"
+#include "joydemo/testing/recording_display.h"
+#include "joydemo/testing/recording_speaker.h"
 #include "joydemo/testing/screen_rows.h"
+#include "joydemo/testing/scripted_joystick.h"
+#include "joydemo/testing/scripted_keyboard.h"
 
 namespace joydemo {
 namespace {
@@ -16,88 +20,12 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
-
-struct Ended {
-    int status = 0;
-};
-
-[[noreturn]] void throw_ended(int status) {
-    throw Ended{status};
-}
-
-class StepClock final : public Clock {
-  public:
-    nanoseconds now() override { return now_; }
-    void wait_until(nanoseconds deadline) override {
-        ++waits;
-        if (deadline > now_) {
-            now_ = deadline;
-        }
-    }
-    void set(nanoseconds time) { now_ = time; }
-
-    int waits = 0;
-
-  private:
-    nanoseconds now_{0};
-};
-
-class StateJoystick final : public Joystick {
-  public:
-    JoystickState sample() override {
-        ++samples;
-        return state;
-    }
-    JoystickState state;
-    int samples = 0;
-};
-
-class QueueKeyboard final : public Keyboard {
-  public:
-    std::optional<std::uint8_t> take_key() override {
-        if (keys.empty()) {
-            return std::nullopt;
-        }
-        const std::uint8_t key = keys.front();
-        keys.pop_front();
-        return key;
-    }
-    bool take_break_request() override {
-        const bool requested = break_request;
-        break_request = false;
-        return requested;
-    }
-    void discard_keys() override { keys.clear(); }
-    bool input_ended() override { return ended; }
-
-    std::deque<std::uint8_t> keys;
-    bool break_request = false;
-    bool ended = false;
-};
-
-class ToneRecorder final : public Speaker {
-  public:
-    void sound(int frequency_hz, milliseconds duration) override {
-        tones.emplace_back(frequency_hz, duration);
-    }
-    std::vector<std::pair<int, milliseconds>> tones;
-};
-
-class LogDisplay final : public Display {
-  public:
-    void stream_text(std::string_view text) override { stream.append(text); }
-    void stream_line_end() override { stream += "\n"; }
-    void enter_screen_mode() override { ++screen_modes; }
-    void present(const TextScreen&) override { ++presents; }
-    void restore() override { ++restores; }
-    void write_after_restore(std::string_view text) override { after_restore.append(text); }
-
-    std::string stream;
-    int screen_modes = 0;
-    int presents = 0;
-    int restores = 0;
-    std::string after_restore;
-};
+using testing::ManualClock;
+using testing::ProgramEnded;
+using testing::RecordingDisplay;
+using testing::RecordingSpeaker;
+using testing::ScriptedJoystick;
+using testing::ScriptedKeyboard;
 
 nanoseconds tick(std::int64_t number) {
     return system_tick::tick_start(number);
@@ -106,14 +34,17 @@ nanoseconds tick(std::int64_t number) {
 class FacilitiesTest : public ::testing::Test {
   protected:
     explicit FacilitiesTest(microseconds sample = microseconds{1100})
-        : facilities(Devices{joystick, clock, keyboard, speaker, display, throw_ended},
-                     Settings{sample}) {}
+        : facilities(
+              Devices{joystick, clock, keyboard, speaker, display, testing::throw_program_ended},
+              Settings{sample}) {
+        joystick.set_state(JoystickState{});
+    }
 
     // Runs `action` and gives the status it ended the program with.
     int status_of_end(const std::function<void()>& action) {
         try {
             action();
-        } catch (const Ended& ended) {
+        } catch (const ProgramEnded& ended) {
             return ended.status;
         }
         ADD_FAILURE() << "the program did not end";
@@ -121,44 +52,56 @@ class FacilitiesTest : public ::testing::Test {
     }
 
     void press(bool button_a1, bool button_a2) {
-        joystick.state.buttons = {button_a1, button_a2, false, false};
+        JoystickState state = stick;
+        state.buttons = {button_a1, button_a2, false, false};
+        set_stick(state);
+    }
+    void set_axes(std::array<std::uint8_t, 4> axes) {
+        JoystickState state = stick;
+        state.axes = axes;
+        set_stick(state);
+    }
+    void set_stick(const JoystickState& state) {
+        stick = state;
+        joystick.set_state(state);
     }
 
-    StepClock clock;
-    StateJoystick joystick;
-    QueueKeyboard keyboard;
-    ToneRecorder speaker;
-    LogDisplay display;
+    ManualClock clock;
+    ScriptedJoystick joystick{clock};
+    ScriptedKeyboard keyboard{clock};
+    RecordingSpeaker speaker{clock};
+    RecordingDisplay display;
     Facilities facilities;
+    JoystickState stick;
 };
 
 TEST_F(FacilitiesTest, ButtonsReadUpUntilTheFirstTickAfterEnablingTriggers) {
-    clock.set(tick(3) + milliseconds{10});
+    clock.advance_to(tick(3) + milliseconds{10});
     press(true, true);
     facilities.enable_triggers();
-    clock.set(tick(4) - nanoseconds{1});
+    clock.advance_to(tick(4) - nanoseconds{1});
     EXPECT_EQ(facilities.read_trigger(1), 0);
     facilities.clear_screen();  // another operation between the reads: no waiting
     EXPECT_EQ(facilities.read_trigger(5), 0);
-    clock.set(tick(4));
+    clock.advance_to(tick(4));
     EXPECT_EQ(facilities.read_trigger(1), -1);
     EXPECT_EQ(facilities.read_trigger(5), -1);
 }
 
 TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
     facilities.enable_triggers();
-    clock.set(tick(1));
+    clock.advance_to(tick(1));
     facilities.clear_screen();  // the poll of tick 1 runs here, buttons up
     press(true, false);
-    clock.set(tick(2) - nanoseconds{1});
+    clock.advance_to(tick(2) - nanoseconds{1});
     EXPECT_EQ(facilities.read_trigger(1), 0);  // pressed after the tick: not seen yet
-    clock.set(tick(2));
+    clock.advance_to(tick(2));
     EXPECT_EQ(facilities.read_trigger(1), -1);
     EXPECT_EQ(facilities.read_trigger(5), 0);
     press(false, true);
     facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), -1);  // still tick 2
-    clock.set(tick(5));
+    clock.advance_to(tick(5));
     facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), 0);
     EXPECT_EQ(facilities.read_trigger(5), -1);
@@ -170,10 +113,10 @@ TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
 TEST_F(FacilitiesTest, LatchesKeepAPressUntilAnEvenCodeReadsThem) {
     facilities.enable_triggers();
     press(true, false);
-    clock.set(tick(1));
+    clock.advance_to(tick(1));
     facilities.clear_screen();
     press(false, false);
-    clock.set(tick(2));
+    clock.advance_to(tick(2));
     facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), 0);   // state: up again
     EXPECT_EQ(facilities.read_trigger(0), -1);  // latch: was down
@@ -184,7 +127,7 @@ TEST_F(FacilitiesTest, LatchesKeepAPressUntilAnEvenCodeReadsThem) {
 
 TEST_F(FacilitiesTest, ReadingTheSameButtonsAgainWaitsForTheNextTick) {
     facilities.enable_triggers();
-    clock.set(tick(1) + milliseconds{5});
+    clock.advance_to(tick(1) + milliseconds{5});
     facilities.read_trigger(1);
     facilities.read_trigger(5);
     EXPECT_EQ(clock.now(), tick(1) + milliseconds{5});
@@ -198,7 +141,7 @@ TEST_F(FacilitiesTest, ReadingTheSameButtonsAgainWaitsForTheNextTick) {
 
 TEST_F(FacilitiesTest, AnyOtherOperationBetweenButtonReadsMeansNoWait) {
     facilities.enable_triggers();
-    clock.set(milliseconds{5});
+    clock.advance_to(milliseconds{5});
     facilities.read_trigger(1);
     facilities.read_stick(0);
     const nanoseconds after_sample = clock.now();
@@ -209,7 +152,7 @@ TEST_F(FacilitiesTest, AnyOtherOperationBetweenButtonReadsMeansNoWait) {
 TEST_F(FacilitiesTest, AReadLatchIsNotWaitedFor) {
     facilities.enable_triggers();
     press(true, false);
-    clock.set(tick(1));
+    clock.advance_to(tick(1));
     facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(0), -1);
     // The first read changed the byte: the second must see the 0 at once.
@@ -222,20 +165,20 @@ TEST_F(FacilitiesTest, AReadLatchIsNotWaitedFor) {
 
 TEST_F(FacilitiesTest, SticksAreReadInPairsFromOneSample) {
     EXPECT_EQ(facilities.read_stick(1), 0);  // before any sample
-    joystick.state.axes = {30, 40, 50, 60};
+    set_axes({30, 40, 50, 60});
     EXPECT_EQ(facilities.read_stick(0), 30);
-    joystick.state.axes = {1, 2, 3, 4};
+    set_axes({1, 2, 3, 4});
     EXPECT_EQ(facilities.read_stick(1), 40);
     EXPECT_EQ(facilities.read_stick(1), 40);
     EXPECT_EQ(facilities.read_stick(2), 50);
     EXPECT_EQ(facilities.read_stick(3), 60);
-    EXPECT_EQ(joystick.samples, 1);
+    EXPECT_EQ(joystick.samples(), 1u);
     EXPECT_EQ(facilities.read_stick(0), 1);
     EXPECT_EQ(facilities.read_stick(1), 2);
 }
 
 TEST_F(FacilitiesTest, ASampleTakesTheGamePortsTime) {
-    clock.set(milliseconds{7});
+    clock.advance_to(milliseconds{7});
     facilities.read_stick(0);
     EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{1100});
     facilities.read_stick(1);
@@ -248,10 +191,10 @@ class UntimedSampleTest : public FacilitiesTest {
 };
 
 TEST_F(UntimedSampleTest, ASampleDurationOf0TakesNoTime) {
-    clock.set(milliseconds{7});
+    clock.advance_to(milliseconds{7});
     facilities.read_stick(0);
     EXPECT_EQ(clock.now(), milliseconds{7});
-    EXPECT_EQ(clock.waits, 0);
+    EXPECT_EQ(clock.waits(), 0);
 }
 
 TEST_F(FacilitiesTest, ColoursSetTheirBitsAndKeepTheRest) {
@@ -278,7 +221,7 @@ TEST_F(FacilitiesTest, ColoursSetTheirBitsAndKeepTheRest) {
 
 TEST_F(FacilitiesTest, OnlyTheFirstScreenModeSwitchesAndClears) {
     facilities.set_screen_mode(0, 0, 0, 0);
-    EXPECT_EQ(display.screen_modes, 1);
+    EXPECT_EQ(display.screen_modes_entered(), 1);
     facilities.set_colour(15, 9, 6);
     facilities.clear_screen();
     facilities.print_text("Joystickschalter: Figur bewegen.");
@@ -286,7 +229,7 @@ TEST_F(FacilitiesTest, OnlyTheFirstScreenModeSwitchesAndClears) {
     EXPECT_EQ(facilities.screen().colour(), 0x1F);
 
     facilities.set_screen_mode(0, 0, 0, 0);
-    EXPECT_EQ(display.screen_modes, 1);
+    EXPECT_EQ(display.screen_modes_entered(), 1);
     EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "Joystickschalter: Figur bewegen.");
     EXPECT_EQ(screen_rows::colours(facilities.screen(), 1), "1Fx80");
     EXPECT_EQ(facilities.screen().column(), 33);
@@ -301,12 +244,12 @@ TEST_F(FacilitiesTest, BeforeAnyScreenModeTextGoesOutAsAStream) {
         "Beliebige Taste dr\x81"
         "cken...");
     facilities.print_line_end();
-    keyboard.keys = {'x'};
+    keyboard.type('x');
     EXPECT_EQ(facilities.wait_key(), 'x');
-    EXPECT_EQ(display.stream,
+    EXPECT_EQ(display.stream(),
               "Kein Joystick am Computer angeschlossen!\nBeliebige Taste dr\x81"
               "cken...\n");
-    EXPECT_EQ(display.presents, 0);
+    EXPECT_EQ(display.presents(), 0);
     EXPECT_EQ(screen_rows::texts(facilities.screen()), screen_rows::padded({}));
 }
 
@@ -316,83 +259,76 @@ TEST_F(FacilitiesTest, TheDisplayCatchesUpBeforeEveryWaitOrSample) {
     facilities.locate(10, 20);
     facilities.print_text("@");
     facilities.print_line_end();
-    EXPECT_EQ(display.presents, 0);
+    EXPECT_EQ(display.presents(), 0);
     facilities.read_trigger(1);
-    EXPECT_EQ(display.presents, 1);
+    EXPECT_EQ(display.presents(), 1);
     facilities.read_stick(0);
-    EXPECT_EQ(display.presents, 2);
+    EXPECT_EQ(display.presents(), 2);
 }
 
 TEST_F(FacilitiesTest, AKeyTypedEarlierIsTakenAtOnce) {
-    keyboard.keys = {0, 'a'};
+    keyboard.type(0);
+    keyboard.type('a');
     EXPECT_EQ(facilities.wait_key(), 0);
     EXPECT_EQ(facilities.wait_key(), 'a');
-    EXPECT_EQ(clock.waits, 0);
+    EXPECT_EQ(clock.waits(), 0);
 }
 
 TEST_F(FacilitiesTest, WaitKeySleepsTickByTickUntilAKeyComes) {
-    struct LateKeyboard final : Keyboard {
-        explicit LateKeyboard(StepClock& clock) : clock_(clock) {}
-        std::optional<std::uint8_t> take_key() override {
-            if (clock_.now() >= milliseconds{500}) {
-                return std::uint8_t{'k'};
-            }
-            return std::nullopt;
-        }
-        bool take_break_request() override { return false; }
-        void discard_keys() override {}
-        StepClock& clock_;
-    } late(clock);
-    Facilities waiting(Devices{joystick, clock, late, speaker, display, throw_ended}, Settings{});
-    EXPECT_EQ(waiting.wait_key(), 'k');
+    keyboard.type('k', milliseconds{500});
+    EXPECT_EQ(facilities.wait_key(), 'k');
     EXPECT_EQ(clock.now(), tick(10));  // the first tick at or after 500 ms
 }
 
 TEST_F(FacilitiesTest, BreakEndsAtTheNextTextWithoutWritingIt) {
     facilities.set_screen_mode(0, 0, 0, 0);
     facilities.print_text("a");
-    keyboard.break_request = true;
-    keyboard.keys = {'x', 'y'};
+    keyboard.type('x', microseconds{500});
+    keyboard.type('y', microseconds{500});
+    keyboard.press_break(microseconds{600});
+    facilities.read_stick(0);  // the break comes while the stick is sampled
     EXPECT_EQ(status_of_end([&] { facilities.print_text("b"); }), 0);
     EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "a");
-    EXPECT_TRUE(keyboard.keys.empty());
-    EXPECT_EQ(display.restores, 1);
-    EXPECT_EQ(display.after_restore, "");
+    EXPECT_EQ(keyboard.keys_waiting(), 0u);
+    EXPECT_EQ(keyboard.keys_taken(), 0u);
+    EXPECT_EQ(display.restores(), 1);
+    EXPECT_EQ(display.after_restore(), "");
 }
 
 TEST_F(FacilitiesTest, BreakDoesNothingUntilTextOrAWaitForAKey) {
     facilities.enable_triggers();
-    keyboard.break_request = true;
+    keyboard.press_break();
     facilities.read_trigger(1);
     facilities.read_stick(0);
     facilities.print_line_end();
     facilities.locate(1, 1);
-    EXPECT_TRUE(keyboard.break_request);
+    EXPECT_TRUE(keyboard.break_pending());
     EXPECT_EQ(status_of_end([&] { facilities.wait_key(); }), 0);
-    EXPECT_EQ(display.restores, 1);
+    EXPECT_EQ(display.restores(), 1);
 }
 
 TEST_F(FacilitiesTest, WaitKeyEndsTheProgramWhenNoKeyCanCome) {
-    keyboard.ended = true;
+    keyboard.end_input();
     EXPECT_EQ(status_of_end([&] { facilities.wait_key(); }), 0);
 }
 
 TEST_F(FacilitiesTest, BeepSoundsAndReturnsAtTheNinthTick) {
     facilities.set_screen_mode(0, 0, 0, 0);
-    clock.set(tick(20) + milliseconds{30});
+    clock.advance_to(tick(20) + milliseconds{30});
     facilities.beep();
-    ASSERT_EQ(speaker.tones.size(), 1u);
-    EXPECT_EQ(speaker.tones[0].first, 800);
-    EXPECT_EQ(speaker.tones[0].second, milliseconds{250});
+    ASSERT_EQ(speaker.tones().size(), 1u);
+    EXPECT_EQ(speaker.tones()[0].frequency_hz, 800);
+    EXPECT_EQ(speaker.tones()[0].duration, milliseconds{250});
+    EXPECT_EQ(speaker.tones()[0].start, tick(20) + milliseconds{30});
     EXPECT_EQ(clock.now(), tick(29));
-    EXPECT_EQ(display.presents, 1);  // the screen as it was before the beep
+    EXPECT_EQ(display.presents(), 1);  // the screen as it was before the beep
 }
 
 TEST_F(FacilitiesTest, EndProgramRestoresAndEndsWithStatus0) {
     facilities.set_screen_mode(0, 0, 0, 0);
     EXPECT_EQ(status_of_end([&] { facilities.end_program(); }), 0);
-    EXPECT_EQ(display.restores, 1);
-    EXPECT_EQ(display.presents, 1);
+    EXPECT_EQ(display.restores(), 1);
+    EXPECT_EQ(display.presents(), 1);
 }
 
 TEST_F(FacilitiesTest, AnArgumentOutOfRangeEndsWithTheErrorReport) {
@@ -420,11 +356,13 @@ TEST_F(FacilitiesTest, AnArgumentOutOfRangeEndsWithTheErrorReport) {
         {"char_text(-1)", [&] { f.char_text(-1); }},
     };
     for (const Case& c : cases) {
-        display.after_restore.clear();
-        display.restores = 0;
+        const int restores_before = display.restores();
+        const std::size_t reported_before = display.after_restore().size();
         EXPECT_EQ(status_of_end(c.call), argument_error_status) << c.name;
-        EXPECT_EQ(display.restores, 1) << c.name;
-        EXPECT_TRUE(display.after_restore.starts_with("Error 5 at pgm-ctr: ")) << c.name;
+        EXPECT_EQ(display.restores(), restores_before + 1) << c.name;
+        EXPECT_TRUE(
+            display.after_restore().substr(reported_before).starts_with("Error 5 at pgm-ctr: "))
+            << c.name;
     }
 }
 
@@ -436,7 +374,7 @@ void locate_off_the_screen(Facilities& facilities, int& line) {
 TEST_F(FacilitiesTest, TheReportNamesTheLineOfTheProgramsCall) {
     int line = 0;
     EXPECT_EQ(status_of_end([&] { locate_off_the_screen(facilities, line); }), 1);
-    EXPECT_EQ(display.after_restore, "Error 5 at pgm-ctr: " + std::to_string(line));
+    EXPECT_EQ(display.after_restore(), "Error 5 at pgm-ctr: " + std::to_string(line));
 }
 
 TEST_F(FacilitiesTest, ArgumentsAtTheEdgesOfTheirRangesAreAccepted) {
@@ -454,7 +392,7 @@ TEST_F(FacilitiesTest, ArgumentsAtTheEdgesOfTheirRangesAreAccepted) {
     EXPECT_EQ(facilities.char_text(0), std::string(1, '\0'));
     EXPECT_EQ(facilities.char_text(255), "\xFF");
     EXPECT_EQ(facilities.char_text(128), "\x80");
-    EXPECT_EQ(display.restores, 0);
+    EXPECT_EQ(display.restores(), 0);
 }
 
 }  // namespace

@@ -9,8 +9,26 @@ const Cell& TextScreen::cell(int row, int column) const {
     return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
 }
 
-Cell& TextScreen::cell_at(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+void TextScreen::put(int row, int column, Cell cell) {
+    const auto index = static_cast<std::size_t>((row - 1) * columns + (column - 1));
+    if (cells_[index] == cell) {
+        return;
+    }
+    cells_[index] = cell;
+    changed_[index / change_word_bits] |= std::uint64_t{1} << (index % change_word_bits);
+    any_cell_changed_ = true;
+}
+
+void TextScreen::mark_every_cell() {
+    every_cell_changed_ = true;
+    any_cell_changed_ = true;
+}
+
+void TextScreen::caught_up() {
+    changed_.fill(0);
+    any_cell_changed_ = false;
+    every_cell_changed_ = false;
+    border_changed_ = false;
 }
 
 void TextScreen::print_text(std::string_view text) {
@@ -27,7 +45,7 @@ void TextScreen::print_text(std::string_view text) {
         new_line();
     }
     for (std::size_t index = 0; index < text.size(); ++index) {
-        cell_at(row_, column_) = Cell{static_cast<std::uint8_t>(text[index]), colour_};
+        put(row_, column_, Cell{static_cast<std::uint8_t>(text[index]), colour_});
         if (column_ < columns) {
             ++column_;
         } else if (row_ < rows) {
@@ -60,6 +78,7 @@ void TextScreen::locate(int row, int column) {
 
 void TextScreen::clear() {
     cells_.fill(Cell{0x20, colour_});
+    mark_every_cell();
     row_ = 1;
     column_ = 1;
     wrap_held_ = false;
@@ -67,13 +86,14 @@ void TextScreen::clear() {
 
 void TextScreen::reset() {
     colour_ = start_colour;
-    border_ = 0;
+    set_border(0);
     clear();
 }
 
 void TextScreen::scroll() {
     std::copy(cells_.begin() + columns, cells_.end(), cells_.begin());
     std::fill(cells_.end() - columns, cells_.end(), Cell{0x20, colour_});
+    mark_every_cell();
 }
 
 void TextScreen::new_line() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -34,7 +35,10 @@ class TextScreen {
     bool wrap_held() const { return wrap_held_; }
 
     void set_colour(std::uint8_t colour_byte) { colour_ = colour_byte; }
-    void set_border(std::uint8_t border) { border_ = border; }
+    void set_border(std::uint8_t border) {
+        border_changed_ = border_changed_ || border != border_;
+        border_ = border;
+    }
 
     // Writes each byte as a glyph in the current colour; no byte is a control code. A
     // text of at most 80 bytes that does not fit before column 81 starts on a new line.
@@ -51,10 +55,30 @@ class TextScreen {
     // border, colour byte 7, home position.
     void reset();
 
-    friend bool operator==(const TextScreen&, const TextScreen&) = default;
+    // What changed since the display last caught up, so that bringing it up to date
+    // costs what changed and not the whole screen. A cell's bit may be set where the
+    // cell was written over with what it held; clearing and scrolling mark every cell.
+    // Cells count from 0, row by row.
+    static constexpr std::size_t cell_count = static_cast<std::size_t>(rows * columns);
+    static constexpr std::size_t change_word_bits = 64;
+    using ChangeWords = std::array<std::uint64_t, (cell_count + 63) / 64>;
+    const ChangeWords& changed_cells() const { return changed_; }
+    bool every_cell_changed() const { return every_cell_changed_; }
+    bool border_changed() const { return border_changed_; }
+    bool anything_changed() const { return any_cell_changed_ || border_changed_; }
+    void caught_up();
+
+    // The contents as the program sees them; what changed since the display last
+    // caught up is not part of it.
+    friend bool operator==(const TextScreen& left, const TextScreen& right) {
+        return left.cells_ == right.cells_ && left.colour_ == right.colour_ &&
+               left.border_ == right.border_ && left.row_ == right.row_ &&
+               left.column_ == right.column_ && left.wrap_held_ == right.wrap_held_;
+    }
 
   private:
-    Cell& cell_at(int row, int column);
+    void put(int row, int column, Cell cell);
+    void mark_every_cell();
     void scroll();
     void new_line();
 
@@ -64,6 +88,11 @@ class TextScreen {
     int row_ = 1;
     int column_ = 1;
     bool wrap_held_ = false;
+
+    ChangeWords changed_{};
+    bool any_cell_changed_ = true;
+    bool every_cell_changed_ = true;
+    bool border_changed_ = true;
 };
 
 }  // namespace joydemo

@@ -130,7 +130,7 @@ void LinuxJoystick::take(const OpenedDevice& opened) {
     is_fifo_ = opened.type == S_IFIFO;
     device_ = opened.device;
     inode_ = opened.inode;
-    next_path_check_ = std::chrono::nanoseconds{0};
+    flooded_ = false;
     decoder_.drop_partial();
 }
 
@@ -147,46 +147,42 @@ void LinuxJoystick::unplugged() {
     fd_ = -1;
     state_.buttons.fill(false);
     decoder_.drop_partial();
+    flooded_ = false;
     next_open_attempt_ = clock_.now() + reopen_interval;
-}
-
-bool LinuxJoystick::path_names_open_device() const {
-    struct stat status {};
-    const int result = rule_ == OpenRule::own_fifo ? ::lstat(path_.c_str(), &status)
-                                                   : ::stat(path_.c_str(), &status);
-    return result == 0 && status.st_dev == device_ && status.st_ino == inode_;
-}
-
-bool LinuxJoystick::writer_gone() {
-    // No writer at the moment, which is a stick pulled out: its buttons read up and its
-    // axes keep their readings until a writer comes back.
-    state_.buttons.fill(false);
-    decoder_.drop_partial();
-    // A writer may come back to this FIFO, or a new one may be made at the path (joypad
-    // quit and started again); the path is looked at now and then to tell.
-    const auto now = clock_.now();
-    if (now < next_path_check_) {
-        return false;
-    }
-    next_path_check_ = now + reopen_interval;
-    if (path_names_open_device()) {
-        return false;
-    }
-    unplugged();
-    open_device();
-    return fd_ >= 0;
 }
 
 JoystickState LinuxJoystick::sample() {
     if (fd_ < 0 && clock_.now() >= next_open_attempt_) {
         open_device();
     }
+    if (!watched_and_quiet_ || wake_fd() < 0) {
+        read_records();
+    }
+    watched_and_quiet_ = false;
+    sampled_ = state_;
+    return state_;
+}
+
+std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
+    // A flooded device is not watched, so nothing would say when it changes.
+    if (state_ != sampled_ || flooded_) {
+        return std::chrono::nanoseconds::min();
+    }
+    return fd_ < 0 ? next_open_attempt_ : std::chrono::nanoseconds::max();
+}
+
+void LinuxJoystick::read_records() {
     // Records are 8 bytes; a buffer of whole records keeps a read from splitting one
     // that the writer sent whole.
     std::array<char, 64 * JsEventDecoder::record_size> bytes{};
     std::size_t bytes_left = records_per_sample * JsEventDecoder::record_size;
-    for (int read_count = 0; fd_ >= 0 && bytes_left > 0 && read_count < most_reads_per_sample;
-         ++read_count) {
+    bool reopened = false;
+    flooded_ = false;
+    for (int read_count = 0; fd_ >= 0; ++read_count) {
+        if (bytes_left == 0 || read_count == most_reads_per_sample) {
+            flooded_ = true;
+            break;
+        }
         const ssize_t count = ::read(fd_, bytes.data(), std::min(bytes.size(), bytes_left));
         if (count > 0) {
             const auto length = static_cast<std::size_t>(count);
@@ -201,14 +197,25 @@ JoystickState LinuxJoystick::sample() {
             break;
         }
         if (count == 0 && is_fifo_) {
-            if (writer_gone()) {
-                continue;  // the new FIFO at the path may hold records already
+            // No writer at the moment, which is a stick pulled out: its buttons read up
+            // and its axes keep their readings until a writer comes back. The path is
+            // opened afresh at once: it may name a new FIFO by now (joypad quit and
+            // started again), and a read end opened while no writer is there reports no
+            // hang-up, so the clock goes on watching it and wakes for the next writer's
+            // records instead of for the hang-up over and over.
+            state_.buttons.fill(false);
+            ::close(fd_);
+            fd_ = -1;
+            decoder_.drop_partial();
+            open_device();
+            if (reopened) {
+                break;
             }
-            break;
+            reopened = true;
+            continue;  // the new FIFO at the path may hold records already
         }
         unplugged();
     }
-    return state_;
 }
 
 }  // namespace joydemo

@@ -20,6 +20,8 @@
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/linux/js_event_decoder.h"
+#include "joydemo/linux/monotonic_clock.h"
+#include "joydemo/linux/wake_source.h"
 
 namespace joydemo {
 
@@ -54,7 +56,11 @@ struct OpenedDevice {
 
 OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
 
-class LinuxJoystick final : public Joystick {
+// Its descriptor wakes the clock when records arrive, so that a program waiting for the
+// stick to move sleeps until it does; a sample right after a wait that found it quiet
+// reads nothing. A device that never runs dry is read a bounded amount per sample and
+// not watched until the next one, so it cannot keep the clock from sleeping either.
+class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatchListener {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
     // A few hundred records: far more than a stick sends between two samples, few
@@ -70,6 +76,11 @@ class LinuxJoystick final : public Joystick {
     LinuxJoystick& operator=(const LinuxJoystick&) = delete;
 
     JoystickState sample() override;
+    std::chrono::nanoseconds unchanged_until() override;
+
+    int wake_fd() const override { return flooded_ ? -1 : fd_; }
+    void on_wake() override { read_records(); }
+    void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
     const std::string& path() const { return path_; }
 
@@ -77,9 +88,7 @@ class LinuxJoystick final : public Joystick {
     void take(const OpenedDevice& opened);
     void open_device();
     void unplugged();
-    // True when the path named another FIFO, which is now open.
-    bool writer_gone();
-    bool path_names_open_device() const;
+    void read_records();
 
     std::string path_;
     Clock& clock_;
@@ -89,9 +98,13 @@ class LinuxJoystick final : public Joystick {
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::chrono::nanoseconds next_open_attempt_{0};
-    std::chrono::nanoseconds next_path_check_{0};
     JsEventDecoder decoder_;
     JoystickState state_;
+    // What the last sample gave, and whether the last wait found the device quiet.
+    JoystickState sampled_;
+    bool watched_and_quiet_ = false;
+    // The last read stopped at the bound, not because the device ran dry.
+    bool flooded_ = false;
 };
 
 }  // namespace joydemo

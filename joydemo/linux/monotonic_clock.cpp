@@ -29,26 +29,29 @@ void MonotonicClock::wait_until(std::chrono::nanoseconds deadline) {
         return;
     }
     std::array<pollfd, most_sources> watched{};
-    std::array<WakeSource*, most_sources> owners{};
+    std::array<const Source*, most_sources> owners{};
     nfds_t count = 0;
-    for (WakeSource* source : sources_) {
-        const int fd = source->wake_fd();
+    for (const Source& source : sources_) {
+        const int fd = source.wake->wake_fd();
         if (fd >= 0 && count < watched.size()) {
             watched[count] = pollfd{fd, POLLIN, 0};
-            owners[count] = source;
+            owners[count] = &source;
             ++count;
         }
     }
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining);
     const timespec timeout{static_cast<time_t>(seconds.count()),
                            static_cast<long>((remaining - seconds).count())};
-    // A signal ends the sleep with EINTR; the caller re-checks its deadline either way.
-    if (ppoll(watched.data(), count, &timeout, nullptr) <= 0) {
-        return;
-    }
+    // A signal ends the sleep with EINTR; the caller re-checks its deadline either way,
+    // and nothing is known of the descriptors.
+    const int ready = ppoll(watched.data(), count, &timeout, nullptr);
     for (nfds_t index = 0; index < count; ++index) {
-        if (watched[index].revents != 0) {
-            owners[index]->on_wake();
+        const bool quiet = ready >= 0 && watched[index].revents == 0;
+        if (owners[index]->listener != nullptr) {
+            owners[index]->listener->watched(quiet);
+        }
+        if (ready > 0 && watched[index].revents != 0) {
+            owners[index]->wake->on_wake();
         }
     }
 }

@@ -10,11 +10,23 @@
 
 namespace joydemo {
 
+// A wake source that wants to know whether the last wait watched its descriptor and
+// nothing came, so that it can leave out the read that would find nothing either.
+class QuietWatchListener {
+  public:
+    virtual ~QuietWatchListener() = default;
+    // After every wait that polled: `quiet` is false where the descriptor was readable
+    // or a signal cut the wait short.
+    virtual void watched(bool quiet) = 0;
+};
+
 class MonotonicClock final : public Clock {
   public:
     MonotonicClock();
 
-    void add_wake_source(WakeSource& source) { sources_.push_back(&source); }
+    void add_wake_source(WakeSource& source, QuietWatchListener* listener = nullptr) {
+        sources_.push_back(Source{&source, listener});
+    }
 
     std::chrono::nanoseconds now() override;
     void wait_until(std::chrono::nanoseconds deadline) override;
@@ -22,8 +34,13 @@ class MonotonicClock final : public Clock {
   private:
     static std::chrono::nanoseconds system_now();
 
+    struct Source {
+        WakeSource* wake = nullptr;
+        QuietWatchListener* listener = nullptr;
+    };
+
     std::chrono::nanoseconds start_{0};
-    std::vector<WakeSource*> sources_;
+    std::vector<Source> sources_;
 };
 
 }  // namespace joydemo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <charconv>
 #include <cstddef>
 
 namespace joydemo {
@@ -22,15 +24,9 @@ int background_code(int pc_colour) {
 }
 
 void append_number(std::string& out, int value) {
-    char digits[12];
-    int length = 0;
-    do {
-        digits[length++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    while (length > 0) {
-        out += digits[--length];
-    }
+    std::array<char, 12> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
 }
 
 TerminalCell from_colour_byte(const Cell& cell) {
@@ -41,10 +37,15 @@ TerminalCell from_colour_byte(const Cell& cell) {
 
 }  // namespace
 
-TerminalFrame::TerminalFrame(int width, int height)
-    : width_(width),
-      height_(height),
-      cells_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {}
+TerminalFrame::TerminalFrame(int width, int height) {
+    resize(width, height);
+}
+
+void TerminalFrame::resize(int width, int height) {
+    width_ = std::clamp(width, 0, largest_frame_width);
+    height_ = std::clamp(height, 0, largest_frame_height);
+    cells_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+}
 
 const TerminalCell& TerminalFrame::at(int row, int column) const {
     return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
@@ -57,18 +58,24 @@ TerminalCell& TerminalFrame::at(int row, int column) {
 }
 
 TerminalFrame compose_frame(const TextScreen& screen, int width, int height) {
-    TerminalFrame frame(width, height);
+    TerminalFrame frame;
+    compose_frame(screen, width, height, frame);
+    return frame;
+}
+
+void compose_frame(const TextScreen& screen, int width, int height, TerminalFrame& frame) {
+    frame.resize(width, height);
     const TerminalCell border{0x20, 7, screen.border(), false};
-    for (int row = 0; row < height; ++row) {
-        for (int column = 0; column < width; ++column) {
+    for (int row = 0; row < frame.height(); ++row) {
+        for (int column = 0; column < frame.width(); ++column) {
             const bool on_screen = row < TextScreen::rows && column < TextScreen::columns;
             frame.at(row, column) =
                 on_screen ? from_colour_byte(screen.cell(row + 1, column + 1)) : border;
         }
     }
     if (width < TextScreen::columns || height < TextScreen::rows) {
-        const int last_row = height - 1;
-        for (int column = 0; column < width && last_row >= 0; ++column) {
+        const int last_row = frame.height() - 1;
+        for (int column = 0; column < frame.width() && last_row >= 0; ++column) {
             const auto index = static_cast<std::size_t>(column);
             const std::uint8_t character = index < too_small_message.size()
                                                ? static_cast<std::uint8_t>(too_small_message[index])
@@ -76,7 +83,6 @@ TerminalFrame compose_frame(const TextScreen& screen, int width, int height) {
             frame.at(last_row, column) = TerminalCell{character, 15, 4, false};
         }
     }
-    return frame;
 }
 
 void FrameEncoder::invalidate() {
@@ -89,24 +95,108 @@ std::string FrameEncoder::update(const TerminalFrame& next) {
     const bool everything =
         !shown_valid_ || shown_.width() != next.width() || shown_.height() != next.height();
     std::string out;
+    if (everything) {
+        shown_.resize(next.width(), next.height());
+        shown_valid_ = false;
+    }
     for (int row = 0; row < next.height(); ++row) {
         for (int column = 0; column < next.width(); ++column) {
-            const TerminalCell& cell = next.at(row, column);
-            if (!everything && shown_.at(row, column) == cell) {
-                continue;
-            }
-            move_to(out, row, column);
-            set_colours(out, cell);
-            append_glyph(out, cell.character, encoding_);
-            // After the last column the terminal holds a pending wrap; where the cursor
-            // then stands differs between terminals, so it counts as unknown.
-            cursor_known_ = column + 1 < next.width();
-            cursor_column_ = column + 1;
+            send(out, row, column, next.at(row, column));
         }
     }
-    shown_ = next;
     shown_valid_ = true;
     return out;
+}
+
+void FrameEncoder::update(const TextScreen& screen, int width, int height, std::string& out) {
+    if (!shown_valid_ || width != terminal_width_ || height != terminal_height_) {
+        repaint(screen, width, height, out);
+    } else if (screen.every_cell_changed() || screen.border_changed()) {
+        update_rows(screen, out);
+    } else if (screen.anything_changed()) {
+        update_marked_cells(screen, out);
+    }
+}
+
+void FrameEncoder::repaint(const TextScreen& screen, int width, int height, std::string& out) {
+    terminal_width_ = width;
+    terminal_height_ = height;
+    compose_frame(screen, width, height, next_);
+    message_row_ =
+        width < TextScreen::columns || height < TextScreen::rows ? next_.height() - 1 : -1;
+    shown_.resize(next_.width(), next_.height());
+    shown_valid_ = false;
+    for (int row = 0; row < next_.height(); ++row) {
+        for (int column = 0; column < next_.width(); ++column) {
+            send(out, row, column, next_.at(row, column));
+        }
+    }
+    shown_valid_ = true;
+}
+
+void FrameEncoder::send_screen_cell(const TextScreen& screen, int row, int column,
+                                    std::string& out) {
+    if (row < shown_.height() && column < shown_.width() && row != message_row_) {
+        send(out, row, column, from_colour_byte(screen.cell(row + 1, column + 1)));
+    }
+}
+
+void FrameEncoder::update_rows(const TextScreen& screen, std::string& out) {
+    const bool every_cell = screen.every_cell_changed();
+    const bool border_changed = screen.border_changed();
+    const TerminalCell border{0x20, 7, screen.border(), false};
+    const TextScreen::ChangeWords& words = screen.changed_cells();
+    // Row by row, the screen's part before the border's, as a whole frame goes, so
+    // that the bytes are the same either way.
+    for (int row = 0; row < shown_.height(); ++row) {
+        if (row == message_row_) {
+            continue;
+        }
+        const int screen_columns = row < TextScreen::rows ? TextScreen::columns : 0;
+        for (int column = 0; column < std::min(screen_columns, shown_.width()); ++column) {
+            const auto index = static_cast<std::size_t>(row * TextScreen::columns + column);
+            const bool marked = ((words[index / TextScreen::change_word_bits] >>
+                                  (index % TextScreen::change_word_bits)) &
+                                 1u) != 0;
+            if (every_cell || marked) {
+                send_screen_cell(screen, row, column, out);
+            }
+        }
+        if (border_changed) {
+            for (int column = screen_columns; column < shown_.width(); ++column) {
+                send(out, row, column, border);
+            }
+        }
+    }
+}
+
+void FrameEncoder::update_marked_cells(const TextScreen& screen, std::string& out) {
+    // The marks come row by row, as a whole frame goes.
+    const TextScreen::ChangeWords& words = screen.changed_cells();
+    for (std::size_t word = 0; word < words.size(); ++word) {
+        std::uint64_t bits = words[word];
+        while (bits != 0) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
+            bits &= bits - 1;
+            const auto index = static_cast<int>(word * TextScreen::change_word_bits + bit);
+            send_screen_cell(screen, index / TextScreen::columns, index % TextScreen::columns, out);
+        }
+    }
+}
+
+void FrameEncoder::send(std::string& out, int row, int column, const TerminalCell& cell) {
+    TerminalCell& shown = shown_.at(row, column);
+    if (shown_valid_ && shown == cell) {
+        return;
+    }
+    shown = cell;
+    move_to(out, row, column);
+    set_colours(out, cell);
+    append_glyph(out, cell.character, encoding_);
+    // After the last column the terminal holds a pending wrap; where the cursor then
+    // stands differs between terminals, so it counts as unknown.
+    cursor_known_ = column + 1 < shown_.width();
+    cursor_column_ = column + 1;
 }
 
 void FrameEncoder::move_to(std::string& out, int row, int column) {
@@ -124,12 +214,14 @@ void FrameEncoder::move_to(std::string& out, int row, int column) {
 }
 
 void FrameEncoder::set_colours(std::string& out, const TerminalCell& cell) {
-    std::string parameters;
-    const auto add = [&parameters](int code) {
-        if (!parameters.empty()) {
-            parameters += ';';
+    const std::size_t start = out.size();
+    out += "\x1b[";
+    const std::size_t parameters = out.size();
+    const auto add = [&out, parameters](int code) {
+        if (out.size() > parameters) {
+            out += ';';
         }
-        append_number(parameters, code);
+        append_number(out, code);
     };
     if (!colours_known_) {
         add(0);
@@ -145,10 +237,10 @@ void FrameEncoder::set_colours(std::string& out, const TerminalCell& cell) {
     } else if (!cell.blink && colours_known_ && colours_.blink) {
         add(25);
     }
-    if (!parameters.empty()) {
-        out += "\x1b[";
-        out += parameters;
+    if (out.size() > parameters) {
         out += 'm';
+    } else {
+        out.resize(start);
     }
     colours_ = cell;
     colours_known_ = true;

@@ -2,6 +2,11 @@
 // the next: only cells that differ are sent, the cursor move is left out for the cell
 // right after the last one written, and the colour sequence when the colours stay.
 //
+// A frame covers what can show something: the screen and the border around it, up to
+// `largest_frame_width` x `largest_frame_height` cells from the top left. Beyond that a
+// terminal of any size shows nothing, so its memory and a repaint stay bounded whatever
+// size the terminal reports.
+//
 // Hand-written xterm sequences (CUP, SGR) that xterm, tmux, screen and the Linux console
 // all understand; no terminfo, whose screen model would fight the PC's exact cells.
 #pragma once
@@ -26,10 +31,17 @@ struct TerminalCell {
     friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
 };
 
+inline constexpr int largest_frame_width = 512;
+inline constexpr int largest_frame_height = 200;
+
 class TerminalFrame {
   public:
     TerminalFrame() = default;
     TerminalFrame(int width, int height);
+
+    // The frame for a terminal of `width` x `height`, its cells left as they were where
+    // the size stays; keeps the memory it has.
+    void resize(int width, int height);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -47,9 +59,10 @@ class TerminalFrame {
 inline constexpr std::string_view too_small_message = "Das Terminal ist kleiner als 80x25 Zeichen.";
 
 // The screen at the top left of a terminal of `width` x `height` cells, the rest in the
-// border colour. A terminal too small for the screen shows as much of it as fits, with
-// `too_small_message` on its last row.
+// border colour, as far as a frame reaches. A terminal too small for the screen shows as
+// much of it as fits, with `too_small_message` on its last row.
 TerminalFrame compose_frame(const TextScreen& screen, int width, int height);
+void compose_frame(const TextScreen& screen, int width, int height, TerminalFrame& frame);
 
 class FrameEncoder {
   public:
@@ -58,16 +71,34 @@ class FrameEncoder {
     // The bytes that turn what the terminal shows into `next`; all of it after
     // `invalidate` or a change of size.
     std::string update(const TerminalFrame& next);
+    // Appends to `out` the bytes that bring a terminal of `width` x `height` to `screen`.
+    // Only the cells that `screen` marks as changed since the last call are looked at,
+    // unless the size changed or `invalidate` came between: then every cell.
+    void update(const TextScreen& screen, int width, int height, std::string& out);
     // The terminal's contents, cursor and colours are unknown from here on.
     void invalidate();
 
   private:
+    void repaint(const TextScreen& screen, int width, int height, std::string& out);
+    // Every row of the frame, for a clear, a scroll or a new border.
+    void update_rows(const TextScreen& screen, std::string& out);
+    // Only the cells the screen marks, for what the program draws pass by pass.
+    void update_marked_cells(const TextScreen& screen, std::string& out);
+    void send_screen_cell(const TextScreen& screen, int row, int column, std::string& out);
+    // Sends `cell` at (row, column) where the terminal shows something else.
+    void send(std::string& out, int row, int column, const TerminalCell& cell);
     void move_to(std::string& out, int row, int column);
     void set_colours(std::string& out, const TerminalCell& cell);
 
     TextEncoding encoding_;
     TerminalFrame shown_;
+    TerminalFrame next_;
     bool shown_valid_ = false;
+    // The terminal size the frame was made for, and the row that says it is too small
+    // (-1 where it is large enough).
+    int terminal_width_ = 0;
+    int terminal_height_ = 0;
+    int message_row_ = -1;
     // Where the next glyph lands, when known.
     bool cursor_known_ = false;
     int cursor_row_ = 0;

@@ -162,3 +162,77 @@ TEST(FrameEncoder, TheCursorIsMovedAgainAfterTheLastColumn) {
 
 }  // namespace
 }  // namespace joydemo
+
+namespace joydemo {
+namespace {
+
+// The display's way: only the cells the screen marks as changed are looked at. Whatever
+// the program does to the screen, that must send exactly what comparing whole frames
+// sends.
+TEST(FrameEncoder, LookingAtTheChangedCellsOnlySendsWhatWholeFramesWould) {
+    struct Size {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{80, 25}, {90, 30}, {60, 20}, {80, 24}, {30000, 30000}};
+    for (const Size size : sizes) {
+        TextScreen screen;
+        screen.reset();
+        FrameEncoder whole_frames(TextEncoding::utf8);
+        FrameEncoder changed_cells(TextEncoding::utf8);
+        const auto compare = [&](const char* step) {
+            std::string sent;
+            changed_cells.update(screen, size.width, size.height, sent);
+            screen.caught_up();
+            EXPECT_EQ(sent, whole_frames.update(compose_frame(screen, size.width, size.height)))
+                << step << " at " << size.width << "x" << size.height;
+        };
+        compare("first frame");
+        compare("nothing changed");
+        screen.set_colour(0x1F);
+        screen.set_border(6);
+        screen.clear();
+        screen.print_text("Joystickschalter: Figur bewegen.");
+        compare("help screen");
+        screen.set_colour(0x1E);
+        screen.locate(10, 20);
+        screen.print_text(" ");
+        screen.locate(9, 20);
+        screen.print_text("@");
+        compare("a move up");
+        screen.locate(9, 20);
+        screen.print_text("@");
+        compare("the same cell written again");
+        screen.locate(25, 79);
+        screen.print_text("xy");
+        screen.locate(24, 1);
+        screen.print_text("z");
+        compare("the last row and the one above");
+        screen.print_line_end();
+        screen.print_line_end();
+        compare("a scroll");
+        screen.set_border(14);
+        compare("a new border");
+        screen.locate(1, 1);
+        screen.print_text("a");
+        screen.locate(1, 1);
+        screen.print_text(" ");
+        compare("a cell changed and changed back");
+    }
+}
+
+TEST(FrameEncoder, AFrameNeverOutgrowsItsCapWhateverTheTerminalReports) {
+    TextScreen screen;
+    const TerminalFrame frame = compose_frame(screen, 30000, 30000);
+    EXPECT_EQ(frame.width(), largest_frame_width);
+    EXPECT_EQ(frame.height(), largest_frame_height);
+    FrameEncoder encoder(TextEncoding::utf8);
+    std::string sent;
+    encoder.update(screen, 30000, 30000, sent);
+    EXPECT_LT(sent.size(), 4u * largest_frame_width * largest_frame_height);
+    EXPECT_EQ(sent.find("\x1b[201;"), std::string::npos);
+    EXPECT_EQ(sent.find(";513H"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace joydemo

@@ -70,15 +70,14 @@ void TerminalDisplay::present(const TextScreen& screen) {
     if (session_.take_repaint_request() || width_ == 0) {
         session_.size(width_, height_);
         encoder_.invalidate();
-    } else if (presented_valid_ && presented_ == screen) {
-        return;
     }
-    presented_ = screen;
-    presented_valid_ = true;
-    const std::string bytes = encoder_.update(compose_frame(screen, width_, height_));
-    if (!bytes.empty()) {
-        session_.write(bytes);
-        last_present_bytes_ = bytes.size();
+    // The buffer keeps its memory from one present to the next: a pass of the figure
+    // loop allocates nothing.
+    update_bytes_.clear();
+    encoder_.update(screen, width_, height_, update_bytes_);
+    if (!update_bytes_.empty()) {
+        session_.write(update_bytes_);
+        last_present_bytes_ = update_bytes_.size();
     }
 }
 

@@ -3,6 +3,7 @@
 // only the cells that changed, in one write.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "joydemo/facilities/devices.h"
@@ -59,10 +60,7 @@ class TerminalDisplay final : public Display {
     int width_ = 0;
     int height_ = 0;
     std::size_t last_present_bytes_ = 0;
-    // The screen as last presented: the figure loop presents several times a pass, and
-    // an unchanged screen must cost no more than a comparison.
-    TextScreen presented_;
-    bool presented_valid_ = false;
+    std::string update_bytes_;
 };
 
 }  // namespace joydemo

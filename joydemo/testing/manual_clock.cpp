@@ -8,6 +8,7 @@ std::chrono::nanoseconds ManualClock::now() {
 }
 
 void ManualClock::wait_until(std::chrono::nanoseconds deadline) {
+    ++waits_;
     if (deadline <= now_) {
         note_poll();
         return;
@@ -17,6 +18,13 @@ void ManualClock::wait_until(std::chrono::nanoseconds deadline) {
     }
     now_ = deadline;
     polls_since_time_passed_ = 0;
+}
+
+void ManualClock::advance_to(std::chrono::nanoseconds time) {
+    if (time > now_) {
+        now_ = time;
+        polls_since_time_passed_ = 0;
+    }
 }
 
 void ManualClock::note_poll() {

@@ -33,6 +33,10 @@ class ManualClock final : public Clock {
 
     // The time without counting as a question of the program (for the other fakes).
     std::chrono::nanoseconds current() const { return now_; }
+    // Time that passes outside the program's waits, as it does while a program works.
+    void advance_to(std::chrono::nanoseconds time);
+    // The program's calls of `wait_until`, whether or not time passed in them.
+    std::int64_t waits() const { return waits_; }
     // Counts one question of the program that does not let time pass.
     void note_poll();
 
@@ -42,6 +46,7 @@ class ManualClock final : public Clock {
     std::chrono::nanoseconds now_{0};
     std::chrono::nanoseconds limit_;
     std::int64_t polls_since_time_passed_ = 0;
+    std::int64_t waits_ = 0;
 };
 
 }  // namespace joydemo::testing

@@ -2,9 +2,11 @@
 // presented screens and remembers the last one, and notes the restore at the end.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/facilities/text_screen.h"
@@ -19,6 +21,9 @@ class RecordingDisplay final : public Display {
     void present(const TextScreen& screen) override {
         ++presents_;
         last_presented_ = screen;
+        if (observer_) {
+            observer_();
+        }
     }
     void restore() override { ++restores_; }
     void write_after_restore(std::string_view cp437_text) override {
@@ -32,6 +37,9 @@ class RecordingDisplay final : public Display {
     const std::optional<TextScreen>& last_presented() const { return last_presented_; }
     int restores() const { return restores_; }
     const std::string& after_restore() const { return after_restore_; }
+    // Called at each present, so that a test can follow what the program shows as it
+    // shows it.
+    void on_present(std::function<void()> observer) { observer_ = std::move(observer); }
 
   private:
     std::string stream_;
@@ -40,6 +48,7 @@ class RecordingDisplay final : public Display {
     std::optional<TextScreen> last_presented_;
     int restores_ = 0;
     std::string after_restore_;
+    std::function<void()> observer_;
 };
 
 }  // namespace joydemo::testing

@@ -21,8 +21,20 @@ void ScriptedJoystick::hold_until(JoystickState state, std::function<bool()> con
     steps_.push_back(Step{state, std::chrono::nanoseconds{0}, std::move(condition)});
 }
 
+void ScriptedJoystick::set_state(JoystickState state) {
+    steps_.resize(current_);
+    current_start_ = clock_.current();
+    steps_.push_back(Step{state, std::chrono::nanoseconds::max(), {}});
+    set_since_sample_ = true;
+}
+
 JoystickState ScriptedJoystick::sample() {
     clock_.note_poll();
+    ++samples_;
+    set_since_sample_ = false;
+    if (observer_) {
+        observer_();
+    }
     const std::chrono::nanoseconds now = clock_.current();
     for (;;) {
         if (current_ >= steps_.size()) {
@@ -34,6 +46,8 @@ JoystickState ScriptedJoystick::sample() {
                 return step.state;
             }
             current_start_ = now;
+        } else if (step.duration == std::chrono::nanoseconds::max()) {
+            return step.state;  // held for good
         } else {
             const std::chrono::nanoseconds step_end = current_start_ + step.duration;
             if (now < step_end) {
@@ -43,6 +57,24 @@ JoystickState ScriptedJoystick::sample() {
         }
         ++current_;
     }
+}
+
+std::chrono::nanoseconds ScriptedJoystick::unchanged_until() {
+    const std::chrono::nanoseconds now = clock_.current();
+    if (!tells_changes_) {
+        return std::chrono::nanoseconds::min();
+    }
+    if (current_ >= steps_.size() || set_since_sample_) {
+        return now;
+    }
+    const Step& step = steps_[current_];
+    if (step.duration == std::chrono::nanoseconds::max()) {
+        return step.duration;
+    }
+    if (step.condition) {
+        return step.condition() ? now : std::chrono::nanoseconds::max();
+    }
+    return current_start_ + step.duration;
 }
 
 }  // namespace joydemo::testing

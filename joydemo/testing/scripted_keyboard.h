@@ -19,10 +19,16 @@ class ScriptedKeyboard final : public Keyboard {
     void type(std::uint8_t key, std::chrono::nanoseconds at = std::chrono::nanoseconds{0});
     void press_break(std::chrono::nanoseconds at = std::chrono::nanoseconds{0});
 
+    // From now on no key can come any more, as at the end of a file on standard input.
+    void end_input() { input_ended_ = true; }
+
     std::optional<std::uint8_t> take_key() override;
     bool take_break_request() override;
     void discard_keys() override;
+    bool input_ended() override { return input_ended_ && keys_waiting() == 0; }
 
+    // A Ctrl+C that came and was not yet taken.
+    bool break_pending() const { return break_at_ && *break_at_ <= clock_.current(); }
     // Keys typed by now and not yet taken or discarded.
     std::size_t keys_waiting() const;
     std::size_t keys_taken() const { return keys_taken_; }
@@ -37,6 +43,7 @@ class ScriptedKeyboard final : public Keyboard {
     std::deque<TimedKey> keys_;
     std::optional<std::chrono::nanoseconds> break_at_;
     std::size_t keys_taken_ = 0;
+    bool input_ended_ = false;
 };
 
 }  // namespace joydemo::testing

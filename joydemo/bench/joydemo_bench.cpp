@@ -1,0 +1,463 @@
+// joydemo's cost against the floor, side by side in one run: joydemo and floor_stick each
+// on a pseudo-terminal of 80x25 with a FIFO for a stick, both fed the same records at the
+// same moments. It prints, for each phase, what each program cost and the ratio to the
+// floor:
+//   - the calibration waiting for a button: wakeups a second (voluntary context switches
+//     from /proc) and the share of a core;
+//   - the figure standing still: the same;
+//   - the stick held, the figure going to and fro: CPU per move, system calls per move
+//     (through `perf stat` where it may count them) and bytes per move.
+// The machine is shared and noisy: read the ratios, not the times.
+//
+//   joydemo_bench [--joydemo PATH] [--floor PATH] [--still-seconds N]
+//                 [--calibration-seconds N] [--moves N] [--sample-us N]
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/joystick.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string joydemo;
+    std::string floor;
+    double still_seconds = 30;
+    double calibration_seconds = 10;
+    int moves = 5000;
+    std::string sample_us = "1100";
+};
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "joydemo_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+std::string beside_this_program(const char* argv0, const char* name) {
+    std::string path = argv0;
+    const auto slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string{} : path.substr(0, slash + 1)) + name;
+}
+
+// One program under test: its pseudo-terminal, its stick and what it wrote.
+struct Subject {
+    std::string name;
+    pid_t pid = -1;
+    int terminal = -1;
+    int stick = -1;
+    std::uint64_t bytes = 0;
+    // Every move draws the figure, "@", once.
+    std::uint64_t figures_drawn = 0;
+    std::string recent;  // the last of its output, to find a screen's text in
+    pid_t perf = -1;
+    int perf_output = -1;
+};
+
+struct Usage {
+    std::uint64_t cpu_ns = 0;
+    std::uint64_t voluntary_switches = 0;
+};
+
+Usage usage_of(pid_t pid) {
+    Usage usage;
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    schedstat >> usage.cpu_ns;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            usage.voluntary_switches = std::stoull(line.substr(line.find(':') + 1));
+        }
+    }
+    return usage;
+}
+
+Subject start(const std::string& name, const std::string& program, const std::string& fifo,
+              const std::string& sample_us) {
+    Subject subject;
+    subject.name = name;
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        fail("mkfifo " + fifo);
+    }
+    // Read and write, so that opening never blocks and the FIFO never loses its writer.
+    subject.stick = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    subject.terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (subject.stick < 0 || subject.terminal < 0 || grantpt(subject.terminal) != 0 ||
+        unlockpt(subject.terminal) != 0) {
+        fail("pseudo-terminal for " + name);
+    }
+    const std::string pane = ptsname(subject.terminal);
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    ioctl(subject.terminal, TIOCSWINSZ, &size);
+    subject.pid = fork();
+    if (subject.pid < 0) {
+        fail("fork");
+    }
+    if (subject.pid == 0) {
+        setsid();
+        const int slave = open(pane.c_str(), O_RDWR);
+        if (slave < 0) {
+            _exit(127);
+        }
+        ioctl(slave, TIOCSCTTY, 0);
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        setenv("JOYDEMO_DEVICE", fifo.c_str(), 1);
+        setenv("JOYDEMO_SAMPLE_US", sample_us.c_str(), 1);
+        setenv("TERM", "xterm", 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return subject;
+}
+
+class Bench {
+  public:
+    explicit Bench(std::vector<Subject*> subjects) : subjects_(std::move(subjects)) {}
+
+    // Takes every program's output for `duration`, or until `done` holds.
+    void pump(
+        std::chrono::duration<double> duration,
+        const std::function<bool()>& done = [] { return false; }) {
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(duration);
+        while (!done()) {
+            const auto now = Clock::now();
+            if (now >= end) {
+                return;
+            }
+            std::vector<pollfd> watched;
+            for (Subject* subject : subjects_) {
+                watched.push_back(pollfd{subject->terminal, POLLIN, 0});
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
+            const int ready = poll(watched.data(), watched.size(),
+                                   static_cast<int>(std::min<std::int64_t>(left.count() + 1, 100)));
+            if (ready <= 0) {
+                continue;
+            }
+            for (std::size_t index = 0; index < watched.size(); ++index) {
+                if ((watched[index].revents & POLLIN) == 0) {
+                    continue;
+                }
+                std::array<char, 65536> bytes{};
+                const ssize_t count = read(watched[index].fd, bytes.data(), bytes.size());
+                if (count > 0) {
+                    Subject& subject = *subjects_[index];
+                    subject.bytes += static_cast<std::uint64_t>(count);
+                    subject.figures_drawn += static_cast<std::uint64_t>(
+                        std::count(bytes.data(), bytes.data() + count, '@'));
+                    subject.recent.append(bytes.data(), static_cast<std::size_t>(count));
+                    if (subject.recent.size() > 65536) {
+                        subject.recent.erase(0, subject.recent.size() - 32768);
+                    }
+                }
+            }
+        }
+    }
+
+    // The same record to every program's stick.
+    void send(std::uint8_t type, std::uint8_t number, std::int16_t value) {
+        js_event event{};
+        event.time = static_cast<std::uint32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+                .count());
+        event.type = type;
+        event.number = number;
+        event.value = value;
+        for (Subject* subject : subjects_) {
+            if (write(subject->stick, &event, sizeof event) != sizeof event) {
+                fail("write to " + subject->name + "'s stick");
+            }
+        }
+    }
+    void stick(std::int16_t x, std::int16_t y) {
+        send(JS_EVENT_AXIS, 0, x);
+        send(JS_EVENT_AXIS, 1, y);
+    }
+    void press_and_release() {
+        send(JS_EVENT_BUTTON, 0, 1);
+        pump(std::chrono::milliseconds{250});
+        send(JS_EVENT_BUTTON, 0, 0);
+        pump(std::chrono::milliseconds{250});
+    }
+
+  private:
+    std::vector<Subject*> subjects_;
+};
+
+bool shows(const Subject& subject, const char* text) {
+    return subject.recent.find(text) != std::string::npos;
+}
+
+void wait_for(Bench& bench, const Subject& subject, const char* text) {
+    bench.pump(std::chrono::seconds{20}, [&] { return shows(subject, text); });
+    if (!shows(subject, text)) {
+        std::fprintf(stderr, "joydemo_bench: %s never showed \"%s\"\n", subject.name.c_str(), text);
+        std::exit(1);
+    }
+}
+
+// `perf stat` counting the system calls of `subject` from now on, where perf may.
+void start_counting_system_calls(Subject& subject) {
+    int pipe_ends[2];
+    if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    subject.perf = fork();
+    if (subject.perf == 0) {
+        dup2(pipe_ends[1], 2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        const std::string pid = std::to_string(subject.pid);
+        execlp("perf", "perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter", "-p", pid.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_ends[1]);
+    subject.perf_output = pipe_ends[0];
+}
+
+// The count since `start_counting_system_calls`, or -1 where perf could not count.
+double stop_counting_system_calls(Subject& subject) {
+    if (subject.perf <= 0) {
+        return -1;
+    }
+    kill(subject.perf, SIGINT);
+    std::string text;
+    std::array<char, 4096> bytes{};
+    for (ssize_t count; (count = read(subject.perf_output, bytes.data(), bytes.size())) > 0;) {
+        text.append(bytes.data(), static_cast<std::size_t>(count));
+    }
+    close(subject.perf_output);
+    int status = 0;
+    waitpid(subject.perf, &status, 0);
+    const auto line = text.find("raw_syscalls:sys_enter");
+    if (line == std::string::npos) {
+        return -1;
+    }
+    const auto start = text.rfind('\n', line);
+    const std::string field = text.substr(start == std::string::npos ? 0 : start + 1);
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    return end == field.c_str() ? -1 : value;
+}
+
+struct PhaseCost {
+    double seconds = 0;
+    Usage used;
+};
+
+PhaseCost measure(Bench& bench, const Subject& subject, double seconds) {
+    const Usage before = usage_of(subject.pid);
+    const auto start = Clock::now();
+    bench.pump(std::chrono::duration<double>(seconds));
+    const Usage after = usage_of(subject.pid);
+    return PhaseCost{
+        std::chrono::duration<double>(Clock::now() - start).count(),
+        Usage{after.cpu_ns - before.cpu_ns, after.voluntary_switches - before.voluntary_switches}};
+}
+
+std::string ratio(double value, double floor) {
+    if (floor <= 0) {
+        return value <= 0 ? "1.00 (both 0)" : "- (floor 0)";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value / floor);
+    return text;
+}
+
+const char* verdict(bool met) {
+    return met ? "met" : "NOT MET";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.joydemo = beside_this_program(argv[0], "joydemo");
+    options.floor = beside_this_program(argv[0], "floor_stick");
+    for (int index = 1; index + 1 < argc; index += 2) {
+        const std::string option = argv[index];
+        const std::string value = argv[index + 1];
+        if (option == "--joydemo") {
+            options.joydemo = value;
+        } else if (option == "--floor") {
+            options.floor = value;
+        } else if (option == "--still-seconds") {
+            options.still_seconds = std::stod(value);
+        } else if (option == "--calibration-seconds") {
+            options.calibration_seconds = std::stod(value);
+        } else if (option == "--moves") {
+            options.moves = std::stoi(value);
+        } else if (option == "--sample-us") {
+            options.sample_us = value;
+        } else {
+            std::fprintf(stderr, "joydemo_bench: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    char directory_template[] = "/tmp/joydemo_bench.XXXXXX";
+    const char* directory = mkdtemp(directory_template);
+    if (directory == nullptr) {
+        fail("mkdtemp");
+    }
+    Subject joydemo = start("joydemo", options.joydemo, std::string(directory) + "/joydemo_stick",
+                            options.sample_us);
+    Subject floor =
+        start("floor", options.floor, std::string(directory) + "/floor_stick", options.sample_us);
+    Bench bench({&joydemo, &floor});
+
+    // Centred stick, buttons up: joydemo finds a joystick and shows the calibration.
+    bench.stick(0, 0);
+    bench.send(JS_EVENT_BUTTON, 0, 0);
+    wait_for(bench, joydemo, "Joystick-Kalibration");
+    bench.pump(std::chrono::milliseconds{500});
+
+    std::printf("joydemo against the floor, both on an 80x25 pseudo-terminal, sample %s us\n\n",
+                options.sample_us.c_str());
+    const PhaseCost calibration = measure(bench, joydemo, options.calibration_seconds);
+    const double calibration_wakeups =
+        static_cast<double>(calibration.used.voluntary_switches) / calibration.seconds;
+    std::printf("calibration waiting for a button, %.0f s:\n", calibration.seconds);
+    std::printf("  joydemo %.2f wakeups/s, %.4f%% of a core   goal <= 1 wakeup/s: %s\n\n",
+                calibration_wakeups,
+                100.0 * static_cast<double>(calibration.used.cpu_ns) / 1e9 / calibration.seconds,
+                verdict(calibration_wakeups <= 1.0));
+
+    bench.stick(-32767, -32767);
+    bench.pump(std::chrono::milliseconds{100});
+    bench.press_and_release();
+    bench.stick(32767, 32767);
+    bench.pump(std::chrono::milliseconds{100});
+    bench.press_and_release();
+    bench.stick(0, 0);
+    bench.pump(std::chrono::milliseconds{100});
+    bench.press_and_release();
+    wait_for(bench, joydemo, "Joystickschalter");
+    bench.pump(std::chrono::seconds{1});
+
+    // Both programs at rest, side by side.
+    const Usage joydemo_before = usage_of(joydemo.pid);
+    const PhaseCost floor_still = measure(bench, floor, options.still_seconds);
+    const Usage joydemo_after = usage_of(joydemo.pid);
+    const PhaseCost joydemo_still{
+        floor_still.seconds,
+        Usage{joydemo_after.cpu_ns - joydemo_before.cpu_ns,
+              joydemo_after.voluntary_switches - joydemo_before.voluntary_switches}};
+    const auto per_second = [](const PhaseCost& cost) {
+        return static_cast<double>(cost.used.voluntary_switches) / cost.seconds;
+    };
+    const auto core_share = [](const PhaseCost& cost) {
+        return 100.0 * static_cast<double>(cost.used.cpu_ns) / 1e9 / cost.seconds;
+    };
+    std::printf("figure standing still, %.0f s:\n", joydemo_still.seconds);
+    std::printf("  joydemo %.2f wakeups/s, %.4f%% of a core\n", per_second(joydemo_still),
+                core_share(joydemo_still));
+    std::printf("  floor   %.2f wakeups/s, %.4f%% of a core\n", per_second(floor_still),
+                core_share(floor_still));
+    std::printf(
+        "  ratio   %s wakeups, %s CPU   goal <= 1 wakeup/s: %s, <= 0.05%% of a core: %s\n\n",
+        ratio(per_second(joydemo_still), per_second(floor_still)).c_str(),
+        ratio(core_share(joydemo_still), core_share(floor_still)).c_str(),
+        verdict(per_second(joydemo_still) <= 1.0), verdict(core_share(joydemo_still) <= 0.05));
+
+    // The stick held right, then left, and so on: legs of 60 moves between columns 15
+    // and 75, so that every move is one across with two-digit positions.
+    start_counting_system_calls(joydemo);
+    start_counting_system_calls(floor);
+    bench.pump(std::chrono::milliseconds{300});  // perf attaches
+    const Usage joydemo_start = usage_of(joydemo.pid);
+    const Usage floor_start = usage_of(floor.pid);
+    const std::uint64_t joydemo_bytes = joydemo.bytes;
+    const std::uint64_t floor_bytes = floor.bytes;
+    const std::uint64_t joydemo_figures = joydemo.figures_drawn;
+    const std::uint64_t floor_figures = floor.figures_drawn;
+    const auto moves_of = [&](const Subject& subject) {
+        return static_cast<double>(subject.figures_drawn -
+                                   (&subject == &joydemo ? joydemo_figures : floor_figures));
+    };
+    const auto started = Clock::now();
+    int direction = 1;
+    int leg = 55;  // from column 20 to 75 first
+    double leg_start = 0;
+    while (moves_of(joydemo) < options.moves) {
+        bench.stick(static_cast<std::int16_t>(direction * 32767), 0);
+        bench.pump(std::chrono::seconds{10}, [&] { return moves_of(joydemo) >= leg_start + leg; });
+        leg_start = moves_of(joydemo);
+        direction = -direction;
+        leg = 60;
+    }
+    bench.stick(0, 0);
+    bench.pump(std::chrono::milliseconds{200});
+    const double held_seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    const double joydemo_calls = stop_counting_system_calls(joydemo);
+    const double floor_calls = stop_counting_system_calls(floor);
+    const Usage joydemo_end = usage_of(joydemo.pid);
+    const Usage floor_end = usage_of(floor.pid);
+    const double joydemo_moves = moves_of(joydemo);
+    const double floor_moves = moves_of(floor);
+    const double joydemo_cpu_us =
+        static_cast<double>(joydemo_end.cpu_ns - joydemo_start.cpu_ns) / 1e3 / joydemo_moves;
+    const double floor_cpu_us =
+        static_cast<double>(floor_end.cpu_ns - floor_start.cpu_ns) / 1e3 / floor_moves;
+    std::printf("stick held, %.0f moves in %.1f s (%.0f moves/s):\n", joydemo_moves, held_seconds,
+                joydemo_moves / held_seconds);
+    std::printf(
+        "  CPU per move      joydemo %6.1f us, floor %6.1f us, ratio %s   goal <= 1.5: %s\n",
+        joydemo_cpu_us, floor_cpu_us, ratio(joydemo_cpu_us, floor_cpu_us).c_str(),
+        verdict(joydemo_cpu_us <= 1.5 * floor_cpu_us));
+    if (joydemo_calls >= 0 && floor_calls >= 0) {
+        std::printf("  system calls/move joydemo %6.2f,    floor %6.2f,    ratio %s\n",
+                    joydemo_calls / joydemo_moves, floor_calls / floor_moves,
+                    ratio(joydemo_calls / joydemo_moves, floor_calls / floor_moves).c_str());
+    } else {
+        std::printf("  system calls/move not counted (perf stat could not count them here)\n");
+    }
+    std::printf("  bytes per move    joydemo %6.2f,    floor %6.2f,    ratio %s\n",
+                static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves,
+                static_cast<double>(floor.bytes - floor_bytes) / floor_moves,
+                ratio(static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves,
+                      static_cast<double>(floor.bytes - floor_bytes) / floor_moves)
+                    .c_str());
+
+    for (Subject* subject : {&joydemo, &floor}) {
+        kill(subject->pid, SIGTERM);
+        bench.pump(std::chrono::milliseconds{100});
+        int status = 0;
+        waitpid(subject->pid, &status, 0);
+        close(subject->stick);
+        close(subject->terminal);
+    }
+    unlink((std::string(directory) + "/joydemo_stick").c_str());
+    unlink((std::string(directory) + "/floor_stick").c_str());
+    rmdir(directory);
+    return 0;
+}
