@@ -180,7 +180,7 @@ TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
     EXPECT_THROW(StickFifo{link}, std::system_error);
     EXPECT_THROW(StickFifo{(directory_ / "missing" / "stick").string()}, std::system_error);
     // A FIFO that others may write into would let them move the stick.
-    for (const ::mode_t mode : {0620, 0602}) {
+    for (const ::mode_t mode : {0620u, 0602u}) {
         const std::string open_fifo = (directory_ / ("open" + std::to_string(mode))).string();
         ASSERT_EQ(::mkfifo(open_fifo.c_str(), 0600), 0);
         ASSERT_EQ(::chmod(open_fifo.c_str(), mode), 0);
