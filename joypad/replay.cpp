@@ -13,6 +13,10 @@ using Clock = std::chrono::steady_clock;
 // How long a wait for a reader sleeps at most when inotify cannot wake it.
 constexpr std::chrono::milliseconds reader_check_interval{250};
 
+// A looped recording of a single moment would otherwise be sent over and over as fast
+// as the reader takes it.
+constexpr std::chrono::milliseconds shortest_loop_pass{500};
+
 bool wait_for_reader(StickFifo& fifo, const volatile std::sig_atomic_t& stop_signal) {
     for (;;) {
         if (stop_signal != 0) {
@@ -68,6 +72,10 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
             return;
         }
         fifo.centre();
+        if (loop && !wait_until(start + shortest_loop_pass, fifo, stop_signal) &&
+            stop_signal != 0) {
+            return;
+        }
     } while (loop);
 }
 

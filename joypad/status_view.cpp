@@ -7,7 +7,7 @@ namespace joypad {
 std::string help_text(std::string_view fifo_path) {
     // Lines of at most 40 columns, so that a narrow terminal does not break them.
     std::string text;
-    text += "joypad: a virtual joystick on ";
+    text += "joypad: a virtual joystick on the FIFO\r\n  ";
     text += fifo_path;
     text += "\r\nRun in another terminal:\r\n  JOYDEMO_DEVICE=";
     text += fifo_path;
