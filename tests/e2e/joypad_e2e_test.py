@@ -19,7 +19,8 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 
 def status_line(pane):
-    return next((row for row in pane.lines() if row.startswith("X ")), "")
+    """The latest one: a joypad run before may have left its own above it."""
+    return ([row for row in pane.lines() if row.startswith("X ")] or [""])[-1]
 
 
 def js_records(data):
@@ -180,7 +181,7 @@ class JoypadAlone(JoypadTest):
         self.assertFalse(os.path.exists(self.fifo))
 
 
-    def test_ending_signals_restore_the_terminal(self):
+    def test_ending_signals_centre_the_stick_and_restore_the_terminal(self):
         endings = (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGALRM)
         command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {},
                                        runs=len(endings))
@@ -193,11 +194,20 @@ class JoypadAlone(JoypadTest):
                      and int(self.read_file("joypad.pid")) not in self.ended,
                      f"joypad run {run}", on_timeout=pane.dump)
             wait_status(pane, "no reader")
+            reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            pane.send_keys("Right")
+            wait_status(pane, "X 255", "reading")
             pid = int(self.read_file("joypad.pid"))
             os.kill(pid, signal_number)
             self.ended.add(pid)
-            # Killed by the signal, once the terminal is put back.
+            # Killed by the signal, once the terminal is put back and the stick let go.
             self.assertEqual(self.exit_status("joypad", run, pane), 128 + signal_number)
+            received = b""
+            while chunk := os.read(reader, 4096):  # to the end: the writer has gone
+                received += chunk
+            os.close(reader)
+            self.assertEqual([(value, kind & 0x7F) for _, value, kind, _ in
+                              js_records(received)[-4:]], [(0, 2), (0, 2), (0, 1), (0, 1)])
             self.assertEqual(self.read_file("joypad.stty_before"),
                              self.read_file(f"joypad.stty_after{run}"))
         pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
