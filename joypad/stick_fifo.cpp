@@ -45,6 +45,27 @@ std::string descriptor_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Another end of the FIFO open on `fd`. Through /proc it is that very FIFO whatever
+// happened to the path since; without /proc (a bare chroot) the path is opened again
+// and taken only if it still names the same FIFO.
+int open_other_end(int fd, const std::string& path, int flags) {
+    flags |= O_NONBLOCK | O_CLOEXEC;
+    const int other = ::open(descriptor_path(fd).c_str(), flags);
+    if (other >= 0 || errno != ENOENT) {
+        return other;
+    }
+    const int by_path = ::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY);
+    struct stat expected {};
+    struct stat found {};
+    if (by_path >= 0 && (::fstat(fd, &expected) != 0 || ::fstat(by_path, &found) != 0 ||
+                         !same_file(expected, found))) {
+        ::close(by_path);
+        errno = ESTALE;
+        return -1;
+    }
+    return by_path;
+}
+
 }  // namespace
 
 StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
@@ -81,7 +102,7 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
         ::close(read_fd);
         give_up(EAGAIN, path_ + " changed while it was opened");
     }
-    write_fd_ = ::open(descriptor_path(read_fd).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    write_fd_ = open_other_end(read_fd, path_, O_WRONLY);
     const int open_error = errno;
     ::close(read_fd);
     if (write_fd_ < 0) {
@@ -93,8 +114,10 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     }
     // Without inotify joypad still works; it just looks for readers less promptly.
     watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_fd_ >= 0 && ::inotify_add_watch(watch_fd_, descriptor_path(write_fd_).c_str(),
-                                              IN_OPEN | IN_CLOSE) < 0) {
+    constexpr std::uint32_t events = IN_OPEN | IN_CLOSE;
+    if (watch_fd_ >= 0 &&
+        ::inotify_add_watch(watch_fd_, descriptor_path(write_fd_).c_str(), events) < 0 &&
+        ::inotify_add_watch(watch_fd_, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
         ::close(watch_fd_);
         watch_fd_ = -1;
     }
@@ -206,7 +229,7 @@ void StickFifo::drain_watch() const {
 }
 
 int StickFifo::open_read_end() const {
-    return ::open(descriptor_path(write_fd_).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    return open_other_end(write_fd_, path_, O_RDONLY);
 }
 
 void StickFifo::take_back_unread(int read_fd) {
