@@ -1,12 +1,15 @@
 // joydemo on Linux: the real devices put together, and the program run over them.
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "joydemo/facilities/facilities.h"
+#include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/linux/linux_joystick.h"
 #include "joydemo/linux/linux_speaker.h"
 #include "joydemo/linux/monotonic_clock.h"
@@ -19,29 +22,75 @@
 namespace {
 
 constexpr long longest_sample_us = 1'000'000;
+constexpr int usage_error_status = 2;
+
+// Why a JOYDEMO_SAMPLE_US is refused, in code page 437, or nothing for a good one.
+std::optional<std::string_view> sample_us_problem(std::string_view text, long& value) {
+    std::string_view digits = text;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return " ist keine ganze Zahl.";
+    }
+    value = 0;
+    for (const char digit : digits) {
+        // Saturates instead of overflowing: every larger value is as much too long.
+        value = value > longest_sample_us ? value : value * 10 + (digit - '0');
+    }
+    if (negative && value != 0) {
+        return " ist negativ.";
+    }
+    if (value > longest_sample_us) {
+        return " ist l\x84nger als eine Sekunde.";
+    }
+    return std::nullopt;
+}
 
 // JOYDEMO_SAMPLE_US: the duration of one axis sample in microseconds, 0 for none. A
-// value that is not a plain number in range leaves the default.
-joydemo::Settings settings_from_environment() {
+// value that is not a whole number from 0 to one second ends the program before it
+// touches the terminal, rather than leave the user wondering at the default.
+joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_form) {
     joydemo::Settings settings;
     const char* text = std::getenv("JOYDEMO_SAMPLE_US");
     if (text == nullptr || *text == '\0') {
         return settings;
     }
-    char* end = nullptr;
-    const long value = std::strtol(text, &end, 10);
-    if (*end == '\0' && value >= 0 && value <= longest_sample_us) {
+    long value = 0;
+    const std::optional<std::string_view> problem = sample_us_problem(text, value);
+    if (!problem) {
         settings.sample_duration = std::chrono::microseconds{value};
+        return settings;
     }
-    return settings;
+    std::string message;
+    error_form.append_text(message, "joydemo: JOYDEMO_SAMPLE_US=\"");
+    error_form.append_name(message, text);
+    error_form.append_text(message, "\"");
+    error_form.append_text(message, *problem);
+    error_form.append_text(message, " Erlaubt sind 0 bis 1000000 Mikrosekunden.\n");
+    [[maybe_unused]] const bool ignored = joydemo::write_all_bytes(STDERR_FILENO, message);
+    std::exit(usage_error_status);
 }
 
-std::string joystick_path() {
-    const char* path = std::getenv("JOYDEMO_DEVICE");
-    return path != nullptr && *path != '\0' ? path : joydemo::default_joystick_device;
-}
+// What the end of the program needs to say why there was no joystick.
+struct EndOfRun {
+    const joydemo::TerminalDisplay* display = nullptr;
+    const joydemo::FoundJoystick* found = nullptr;
+    const joydemo::StreamForm* error_form = nullptr;
+};
+EndOfRun end_of_run;
 
+// The program's only way out. When it ended without ever showing its screen, it found
+// no joystick: the places it tried, and why each failed, go to standard error after the
+// program's own lines, which stay as they were.
 [[noreturn]] void exit_process(int status) {
+    if (status == 0 && end_of_run.display != nullptr &&
+        !end_of_run.display->screen_mode_entered()) {
+        const std::string report =
+            joydemo::no_joystick_report(end_of_run.found->tried, *end_of_run.error_form);
+        [[maybe_unused]] const bool ignored = joydemo::write_all_bytes(STDERR_FILENO, report);
+    }
     std::exit(status);
 }
 
@@ -61,18 +110,23 @@ void occupy_closed_standard_descriptors() {
 int main() {
     occupy_closed_standard_descriptors();
     const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
+    const joydemo::StreamForm error_form = joydemo::StreamForm::of(STDERR_FILENO, encoding);
+    const joydemo::Settings settings = settings_from_environment(error_form);
+    const joydemo::FoundJoystick found = joydemo::find_joystick(joydemo::joystick_places(
+        std::getenv("JOYDEMO_DEVICE"), std::getenv("XDG_RUNTIME_DIR"), ::getuid()));
+
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     joydemo::MonotonicClock clock;
     joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding);
     clock.add_wake_source(keyboard);
     clock.add_wake_source(session);
-    joydemo::LinuxJoystick joystick(joystick_path(), clock);
+    joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);
     joydemo::LinuxSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
+    end_of_run = EndOfRun{&display, &found, &error_form};
 
     joydemo::Facilities facilities(
-        joydemo::Devices{joystick, clock, keyboard, speaker, display, exit_process},
-        settings_from_environment());
+        joydemo::Devices{joystick, clock, keyboard, speaker, display, exit_process}, settings);
     joydemo::ProgramState state;
     joydemo::run_program(facilities, state);
 }

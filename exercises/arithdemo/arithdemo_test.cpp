@@ -7,6 +7,8 @@
 #include <iterator>
 #include <string>
 
+#include <termios.h>
+
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 
@@ -149,15 +151,6 @@ TEST(Arithdemo, ResultLinesBeforeTheTrapReachAFile) {
     EXPECT_EQ(result.exit_code, abnormal_status);
 }
 
-TEST(Arithdemo, AFullDiskIsReportedInsteadOfTheFloatingPointError) {
-    const auto result = test_support::run_process_with_stdout(arithdemo(), "1\n0\n", "/dev/full");
-    // The runtime's own line for a failed write, not the floating-point report.
-    EXPECT_FALSE(result.err.empty());
-    EXPECT_EQ(result.err.find("Floating point error"), std::string::npos) << result.err;
-    EXPECT_NE(result.exit_code, 0);
-    EXPECT_NE(result.exit_code, abnormal_status);
-}
-
 // Rounding to extended precision and then to double differs from rounding once, visibly
 // where the printed digits reach the last bit of the double. The expected digits were
 // worked out in exact rational arithmetic; a one-step division would print
@@ -209,10 +202,10 @@ TEST(Arithdemo, AtATerminalPromptsBeforeWaitingAndShowsAnEmptyLine) {
     session.type("4\n");
     EXPECT_EQ(session.wait_exit(), 0);
     // The echo of the answer ends its line; the format's own line break makes the empty
-    // one (the terminal adds a CR of its own to the program's CR LF).
-    EXPECT_NE(session.output().find("Zahl 2 eingeben: 4\r\n\r\r\n3.00 + 4.00 = 7.00\r\r\n"
-                                    "3.00 - 4.00 = -1.00\r\r\n3.00 * 4.00 = 12.00\r\r\n"
-                                    "3.00 / 4.00 = 0.75\r\r\n"),
+    // one.
+    EXPECT_NE(session.output().find("Zahl 2 eingeben: 4\r\n\r\n3.00 + 4.00 = 7.00\r\n"
+                                    "3.00 - 4.00 = -1.00\r\n3.00 * 4.00 = 12.00\r\n"
+                                    "3.00 / 4.00 = 0.75\r\n"),
               std::string::npos)
         << session.output();
 }
@@ -223,13 +216,30 @@ TEST(Arithdemo, AtATerminalTheSecondReadFailsAtThePendingCommaWithoutWaiting) {
     session.type("3,5\n");
     // Nothing more is typed: the program must end on its own.
     EXPECT_EQ(session.wait_exit(), abnormal_status);
-    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\r\nZahl 2 eingeben: \r\r\n"
-                                    "3.00 + 0.00 = 3.00\r\r\n"),
+    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\r\nZahl 2 eingeben: \r\n"
+                                    "3.00 + 0.00 = 3.00\r\n"),
               std::string::npos)
         << session.output();
-    EXPECT_NE(session.output().find("Floating point error: Divide by 0.\r\r\n"
-                                    "Abnormal program termination\r\r\n"),
+    EXPECT_NE(session.output().find("Floating point error: Divide by 0.\r\n"
+                                    "Abnormal program termination\r\n"),
               std::string::npos)
+        << session.output();
+}
+
+// A terminal that leaves line feeds alone gets the CR from the program, on standard
+// output and standard error alike; the echo of the typed line is the terminal's own LF.
+TEST(Arithdemo, AtATerminalWithoutLineFeedTranslationBothStreamsWriteCrLf) {
+    test_support::PtySession session(arithdemo(), {"LC_ALL=C"}, ONLCR);
+    ASSERT_TRUE(session.wait_for("Zahl 1 eingeben: "));
+    session.type("3,5\n");
+    EXPECT_EQ(session.wait_exit(), abnormal_status);
+    EXPECT_NE(session.output().find("Zahl 1 eingeben: 3,5\nZahl 2 eingeben: \r\n"
+                                    "3.00 + 0.00 = 3.00\r\n"),
+              std::string::npos)
+        << session.output();
+    EXPECT_TRUE(
+        session.output().ends_with("Floating point error: Divide by 0.\r\n"
+                                   "Abnormal program termination\r\n"))
         << session.output();
 }
 

@@ -75,13 +75,13 @@ TEST(Cmpdemo, AtATerminalPromptsBeforeWaitingAndPassesOverEmptyLines) {
     ASSERT_TRUE(session.wait_for("Gib die zweite Zahl ein! "));
     EXPECT_EQ(session.output().find("Gib die erste"), session.output().rfind("Gib die erste"));
     session.type("-5\n");
-    ASSERT_TRUE(session.wait_for("Zahl 1 ist ungleich Zahl 2.\r\r\n"));
+    ASSERT_TRUE(session.wait_for("Zahl 1 ist ungleich Zahl 2.\r\n"));
     EXPECT_EQ(session.wait_exit(), 0);
-    // UTF-8 at a UTF-8 terminal; the terminal adds a CR of its own to the program's CR LF.
+    // UTF-8 at a UTF-8 terminal, and each line ended by CR LF.
     EXPECT_NE(
-        session.output().find("\r\r\nDie beiden Zahlen erf\xC3\xBCllen folgende Bedingungen:\r\r\n"
+        session.output().find("\r\nDie beiden Zahlen erf\xC3\xBCllen folgende Bedingungen:\r\n"
                               "Zahl 1 ist gr\xC3\xB6\xC3\x9F"
-                              "er oder gleich Zahl 2.\r\r\n"),
+                              "er oder gleich Zahl 2.\r\n"),
         std::string::npos)
         << session.output();
 }

@@ -1,7 +1,10 @@
 #include "exercises/console/format.h"
 
 #include <array>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 namespace console {
 namespace {
@@ -37,19 +40,24 @@ class Composer {
 };
 
 void put_unsigned(Composer& composer, Unsigned128 value) {
+    // The standard conversion covers every value of 64 bits; only factorials beyond 20!
+    // need the 128-bit digits.
+    if (value <= std::numeric_limits<std::uint64_t>::max()) {
+        std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+        const auto converted = std::to_chars(digits.data(), digits.data() + digits.size(),
+                                             static_cast<std::uint64_t>(value));
+        composer.put(std::string_view(digits.data(), converted.ptr));
+        return;
+    }
     std::array<char, unsigned128_digits_capacity> digits{};
     composer.put(std::string_view(digits.data(), format_decimal(value, digits)));
 }
 
 void put_signed(Composer& composer, std::int64_t value) {
-    // The magnitude is taken in unsigned arithmetic, where negating the most negative
-    // value is defined.
-    auto magnitude = static_cast<std::uint64_t>(value);
-    if (value < 0) {
-        composer.put('-');
-        magnitude = 0 - magnitude;
-    }
-    put_unsigned(composer, magnitude);
+    // A minus sign and up to 19 digits.
+    std::array<char, std::numeric_limits<std::int64_t>::digits10 + 2> text{};
+    const auto converted = std::to_chars(text.data(), text.data() + text.size(), value);
+    composer.put(std::string_view(text.data(), converted.ptr));
 }
 
 void put_text(Composer& composer, const char* text) {
@@ -65,29 +73,29 @@ void put_two_decimals(Composer& composer, const FormatArg& arg) {
 
 // Writes the value for one conversion; false when the value does not fit it.
 bool put_conversion(Composer& composer, std::string_view conversion, const FormatArg& arg) {
-    using Kind = FormatArg::Kind;
-    if (conversion == "d" && arg.kind() == Kind::signed_integer) {
-        put_signed(composer, arg.signed_value());
-    } else if (conversion == "u" && arg.kind() == Kind::unsigned_integer) {
-        put_unsigned(composer, arg.unsigned_value());
-    } else if (conversion == "s" && arg.kind() == Kind::text && arg.text() != nullptr) {
-        put_text(composer, arg.text());
-    } else if (conversion == ".2f" && arg.kind() == Kind::real) {
-        put_two_decimals(composer, arg);
-    } else {
+    if (!format_rules::fits(conversion, arg.kind())) {
         return false;
     }
-    return true;
-}
-
-// The length of the conversion that starts right after a "%", or 0 for none known.
-std::size_t conversion_length(std::string_view rest) {
-    for (const std::string_view known : {"d", "u", "s", ".2f"}) {
-        if (rest.starts_with(known)) {
-            return known.size();
-        }
+    switch (arg.kind()) {
+        case FormatArg::Kind::signed_integer:
+            put_signed(composer, arg.signed_value());
+            break;
+        case FormatArg::Kind::unsigned_integer:
+            put_unsigned(composer, arg.unsigned_value());
+            break;
+        case FormatArg::Kind::text:
+            if (arg.text() == nullptr) {
+                return false;
+            }
+            put_text(composer, arg.text());
+            break;
+        case FormatArg::Kind::real:
+            put_two_decimals(composer, arg);
+            break;
+        case FormatArg::Kind::none:
+            return false;
     }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -108,7 +116,7 @@ void print_formatted(Output& out, std::string_view format, std::span<const Forma
             ++i;
             continue;
         }
-        const std::size_t length = conversion_length(rest);
+        const std::size_t length = format_rules::conversion_length(rest);
         if (length == 0 || next_arg == args.size()) {
             composer.put('%');
             continue;

@@ -5,7 +5,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -36,9 +39,22 @@ class PipeOutput : public ::testing::Test {
         return text;
     }
 
-    std::string printed(auto&&... args) {
+    template <typename... Args>
+    std::string printed(console::FormatString<std::type_identity_t<Args>...> format,
+                        const Args&... args) {
         console::Output out(ends_[1]);
-        console::print(out, args...);
+        console::print(out, format, args...);
+        EXPECT_TRUE(out.flush());
+        return take_written();
+    }
+
+    // The run-time path, for formats that `print` refuses to compile.
+    template <typename... Args>
+    std::string printed_unchecked(std::string_view format, const Args&... args) {
+        const console::FormatArg converted[] = {console::FormatArg(args)..., console::FormatArg()};
+        console::Output out(ends_[1]);
+        console::print_formatted(out, format,
+                                 std::span<const console::FormatArg>(converted, sizeof...(Args)));
         EXPECT_TRUE(out.flush());
         return take_written();
     }
@@ -62,9 +78,23 @@ TEST_F(PipeOutput, ConversionsPrintTheirValuesAndLineFeedsGoOutAsCrLf) {
 }
 
 TEST_F(PipeOutput, UnknownOrUnfedConversionsStandAsWritten) {
-    EXPECT_EQ(printed("100%% %x %d %s %"), "100% %x %d %s %");
-    EXPECT_EQ(printed("%s=%d", 7, "text"), "%s=%d");
+    EXPECT_EQ(printed_unchecked("100%% %x %d %s %"), "100% %x %d %s %");
+    EXPECT_EQ(printed_unchecked("%s=%d", 7, "text"), "%s=%d");
 }
+
+// What `print` accepts while compiling; a format it refuses does not build (the
+// print_format_mismatch tests compile such calls).
+using console::Unsigned128;
+using console::format_rules::matches;
+static_assert(matches<>("Hallo, Typ!\n") && matches<>("100%%") && matches<>(""));
+static_assert(matches<std::int8_t, std::int16_t, int>("%d %d %d"));
+static_assert(matches<std::uint8_t, unsigned, Unsigned128>("%u%u%u"));
+static_assert(matches<const char*, char[22], double>("%s %s %.2f"));
+// A value of another type, one too few or too many, and a "%" that starts no conversion.
+static_assert(!matches<unsigned>("%d") && !matches<int>("%u") && !matches<int>("%s"));
+static_assert(!matches<const char*>("%d") && !matches<double>("%d") && !matches<int>("%.2f"));
+static_assert(!matches<int>("%d %d") && !matches<int, int>("%d") && !matches<>("%d"));
+static_assert(!matches<>("%x") && !matches<>("100%") && !matches<int>("%5d"));
 
 TEST_F(PipeOutput, FileOutputGoesInFullBlocksOf512BytesAndTheRestAtFlush) {
     console::Output out(ends_[1]);

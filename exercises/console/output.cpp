@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <termios.h>
 #include <unistd.h>
 
 #include "common/cp437.h"
@@ -42,7 +43,12 @@ void Output::open() {
         return;
     }
     opened_ = true;
-    terminal_ = isatty(descriptor_) == 1;
+    // One query tells whether the stream is a terminal and how the terminal treats a line
+    // feed on its way out.
+    termios modes{};
+    terminal_ = tcgetattr(descriptor_, &modes) == 0;
+    terminal_adds_carriage_return_ =
+        terminal_ && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
     // A prompt must be on the screen before the program waits for its answer, and an
     // error report must get out whatever follows.
     buffered_ = role_ == Role::output && !terminal_;
@@ -62,7 +68,9 @@ void Output::write(std::string_view text) {
         }
         const auto byte = static_cast<std::uint8_t>(character);
         if (character == line_feed) {
-            outside[length++] = carriage_return;
+            if (!terminal_adds_carriage_return_) {
+                outside[length++] = carriage_return;
+            }
             outside[length++] = line_feed;
         } else if (translate_utf8_ && byte >= 0x80) {
             length += cp437::encode_utf8(cp437::glyph(byte), outside.data() + length);

@@ -1,9 +1,11 @@
 // Standard output and standard error of an exercise as text streams.
 //
-// Every line feed written goes out as CR LF. A terminal in a UTF-8 locale gets each code
-// page 437 byte beyond ASCII as its UTF-8 character; everywhere else the bytes pass
-// unchanged. Standard output is unbuffered at a terminal and written in blocks of 512
-// bytes to a file or pipe; standard error is always unbuffered.
+// Every line feed ends its line as CR LF: files, pipes and a terminal that passes bytes
+// unchanged get CR LF; a terminal that itself turns each LF into CR LF (ONLCR with OPOST)
+// gets the LF alone, so that it too shows CR LF rather than CR CR LF. A terminal in a
+// UTF-8 locale gets each code page 437 byte beyond ASCII as its UTF-8 character;
+// everywhere else the bytes pass unchanged. Standard output is unbuffered at a terminal and written
+// in blocks of 512 bytes to a file or pipe; standard error is always unbuffered.
 #pragma once
 
 #include <array>
@@ -58,6 +60,7 @@ class Output {
     bool terminal_ = false;
     bool buffered_ = false;
     bool translate_utf8_ = false;
+    bool terminal_adds_carriage_return_ = false;
     std::array<char, block_size> block_{};
     std::size_t block_length_ = 0;
 };

@@ -1,9 +1,11 @@
 // The digits are computed here, in integer arithmetic, from the value's significand and
-// binary exponent; no library conversion is involved, so the tests can hold the result
-// against glibc's printf as an independent reference.
+// binary exponent; no floating-point conversion of a library is involved (integers become
+// digits through std::to_chars), so the tests can hold the result against glibc's printf
+// as an independent reference.
 #include "exercises/console/two_decimals.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -45,15 +47,20 @@ struct IntegerDigits {
 };
 
 void set_from_unsigned(IntegerDigits& out, std::uint64_t value) {
-    std::array<char, 20> reversed{};
-    int count = 0;
-    do {
-        reversed[static_cast<std::size_t>(count++)] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    out.count = count;
-    for (int i = 0; i < count; ++i) {
-        out.digits[static_cast<std::size_t>(i)] = reversed[static_cast<std::size_t>(count - 1 - i)];
+    char* const first = out.digits.data();
+    out.count =
+        static_cast<int>(std::to_chars(first, first + out.digits.size(), value).ptr - first);
+}
+
+// `value` as exactly as many digits as `power` (a power of ten up to 10^9) has zeros,
+// with leading zeros, at `out`; `value` is below `power`. Adding the power gives a 1
+// before the digits, which is dropped.
+void put_fixed_width(char* out, std::uint32_t value, std::uint32_t power) {
+    std::array<char, 10> digits{};  // 10^9 and up to 10^9 - 1 more
+    const char* const end =
+        std::to_chars(digits.data(), digits.data() + digits.size(), value + power).ptr;
+    for (const char* digit = digits.data() + 1; digit != end; ++digit) {
+        *out++ = *digit;
     }
 }
 
@@ -94,12 +101,7 @@ void set_from_shifted(IntegerDigits& out, std::uint64_t significand, int exponen
 
     set_from_unsigned(out, chunks[chunk_count - 1]);
     for (std::size_t i = chunk_count - 1; i-- > 0;) {
-        std::uint32_t value = chunks[i];
-        for (int position = chunk_digits; position-- > 0;) {
-            out.digits[static_cast<std::size_t>(out.count + position)] =
-                static_cast<char>('0' + value % 10);
-            value /= 10;
-        }
+        put_fixed_width(out.digits.data() + out.count, chunks[i], chunk);
         out.count += chunk_digits;
     }
 }
@@ -138,6 +140,7 @@ void round_to_significant(IntegerDigits& number) {
     digits[static_cast<std::size_t>(number.count++)] = '0';
 }
 
+// Without substr, whose range check would draw in the C++ library for its exception.
 void put_laid_out(TextBuilder& text, const IntegerDigits& integer, std::string_view decimals) {
     const std::string_view digits(integer.digits.data(), static_cast<std::size_t>(integer.count));
     if (integer.count <= fixed_layout_max_digits) {
@@ -147,13 +150,14 @@ void put_laid_out(TextBuilder& text, const IntegerDigits& integer, std::string_v
     } else if (integer.count == one_decimal_digits) {
         text.put(digits);
         text.put('.');
-        text.put(decimals.substr(0, 1));
+        text.put(decimals.front());
     } else if (integer.count == no_point_digits) {
         text.put(digits);
     } else {
         text.put(digits[0]);
         text.put('.');
-        text.put(digits.substr(1, exponential_digits - 1));
+        // Past the first digit: 39 of the at least 41 digits here.
+        text.put(std::string_view(digits.data() + 1, exponential_digits - 1));
         text.put("e+");
         IntegerDigits exponent;
         set_from_unsigned(exponent, static_cast<std::uint64_t>(integer.count - 1));
@@ -178,12 +182,20 @@ void put_hundredths(TextBuilder& text, std::uint64_t significand, int shift) {
             ++hundredths;
         }
     }
+    // The digits of the hundredths at once: the last two are the decimals. Below 1, a
+    // hundred more gives the three digits "1dd", whose 1 becomes the integer part 0.
+    constexpr std::uint64_t one = 100;
+    const bool below_one = hundredths < one;
     IntegerDigits integer;
-    set_from_unsigned(integer, hundredths / 100);
-    const auto fraction = static_cast<unsigned>(hundredths % 100);
-    const char decimals[] = {static_cast<char>('0' + fraction / 10),
-                             static_cast<char>('0' + fraction % 10)};
-    put_laid_out(text, integer, std::string_view(decimals, 2));
+    set_from_unsigned(integer, below_one ? hundredths + one : hundredths);
+    if (below_one) {
+        integer.digits[0] = '0';
+    }
+    integer.count -= 2;
+    const std::array<char, 2> decimals = {
+        integer.digits[static_cast<std::size_t>(integer.count)],
+        integer.digits[static_cast<std::size_t>(integer.count + 1)]};
+    put_laid_out(text, integer, std::string_view(decimals.data(), decimals.size()));
 }
 
 }  // namespace

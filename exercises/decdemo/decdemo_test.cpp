@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tests/support/process.h"
-#include "tests/support/pty.h"
 
 namespace {
 
@@ -24,17 +23,6 @@ TEST(Decdemo, PrintsBothDemonstrationsAs52Bytes) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, 0);
     }
-}
-
-TEST(Decdemo, ReportsAnOutputThatCannotBeWrittenAndFails) {
-    const auto result = test_support::run_process_with_stdout(decdemo(), "", "/dev/full");
-    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
-    EXPECT_EQ(result.exit_code, 1);
-}
-
-TEST(Decdemo, NeverWaitsAtATerminal) {
-    test_support::PtySession session(decdemo());
-    EXPECT_EQ(session.wait_exit(), 0);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST(Namedemo, AtATerminalDropsTheRestOfTheLineAndWaitsForANewOne) {
     EXPECT_TRUE(session.is_waiting_for_input());
     session.type("Schmidt Junior\n");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_NE(session.output().find("Du hei\xE1t also Hans Schmidt!\r\r\n"), std::string::npos)
+    EXPECT_NE(session.output().find("Du hei\xE1t also Hans Schmidt!\r\n"), std::string::npos)
         << session.output();
     EXPECT_TRUE(session.output().ends_with("genau 12 Zeichen lang ist?")) << session.output();
 }
@@ -78,7 +78,7 @@ TEST(Namedemo, AtAUtf8TerminalUmlautsCountOneEachAndShowAsUtf8) {
     ASSERT_TRUE(session.wait_for("Und dein Nachname? "));
     session.type("Gro\xC3\x9F\n");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_NE(session.output().find("\r\r\nDu hei\xC3\x9Ft also J\xC3\xBCrgen Gro\xC3\x9F!\r\r\n"
+    EXPECT_NE(session.output().find("\r\nDu hei\xC3\x9Ft also J\xC3\xBCrgen Gro\xC3\x9F!\r\n"
                                     "Wu\xC3\x9Ftest du eigentlich, da\xC3\x9F dein Name genau 11 "
                                     "Zeichen lang ist?"),
               std::string::npos)

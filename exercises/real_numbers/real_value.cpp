@@ -1,6 +1,7 @@
 #include "exercises/real_numbers/real_value.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -29,29 +30,18 @@ constexpr std::array<long double, exact_power_limit + 1> exact_powers_of_ten = [
 constexpr std::int64_t overflow_exponent = 5000;
 constexpr std::int64_t underflow_exponent = -5000;
 
-// "<digits>e<exponent>": at most 20 digits, "e", a sign and 4 digits.
+// "<digits>e<exponent>": at most 20 digits, "e", a minus sign, 4 digits and the NUL byte.
 constexpr std::size_t decimal_text_capacity = 32;
-
-char* put_decimal(char* end, std::uint64_t value) {
-    do {
-        *--end = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    return end;
-}
 
 // glibc's strtold converts exactly, with multiple-precision arithmetic, and rounds once
 // to the 64-bit significand in the current rounding mode: the first step as it must be.
 long double extended_by_library(std::uint64_t significand, std::int64_t decimal_exponent) {
     std::array<char, decimal_text_capacity> text{};
-    char* const end = text.data() + text.size() - 1;  // the last byte stays NUL
-    const bool exponent_negative = decimal_exponent < 0;
-    char* start = put_decimal(
-        end, static_cast<std::uint64_t>(exponent_negative ? -decimal_exponent : decimal_exponent));
-    *--start = exponent_negative ? '-' : '+';
-    *--start = 'e';
-    start = put_decimal(start, significand);
-    return std::strtold(start, nullptr);
+    char* const last = text.data() + text.size() - 1;  // the last byte stays NUL
+    char* cursor = std::to_chars(text.data(), last, significand).ptr;
+    *cursor++ = 'e';
+    std::to_chars(cursor, last, decimal_exponent);
+    return std::strtold(text.data(), nullptr);
 }
 
 }  // namespace

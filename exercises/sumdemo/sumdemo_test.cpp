@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tests/support/process.h"
-#include "tests/support/pty.h"
 
 namespace {
 
@@ -24,20 +23,6 @@ TEST(Sumdemo, PrintsItsThreeLinesAs53BytesWhateverItsInputAndArguments) {
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, 0);
     }
-}
-
-TEST(Sumdemo, ReportsAnOutputThatCannotBeWrittenAndFails) {
-    const auto result = test_support::run_process_with_stdout(sumdemo(), "", "/dev/full");
-    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
-    EXPECT_EQ(result.exit_code, 1);
-}
-
-TEST(Sumdemo, NeverWaitsAtATerminal) {
-    test_support::PtySession session(sumdemo());
-    EXPECT_EQ(session.wait_exit(), 0);
-    // The terminal adds its own CR before each line feed.
-    EXPECT_EQ(session.output(),
-              "Erster Summand: -20\r\r\nZweiter Summand: 40\r\r\nSumme: 20\r\r\n");
 }
 
 }  // namespace

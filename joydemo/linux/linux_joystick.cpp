@@ -1,5 +1,6 @@
 #include "joydemo/linux/linux_joystick.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
@@ -10,10 +11,112 @@
 #include <unistd.h>
 
 namespace joydemo {
+namespace {
 
-LinuxJoystick::LinuxJoystick(std::string path, Clock& clock)
-    : path_(std::move(path)), clock_(clock) {
+// Reads that come back short (a writer that sends a byte at a time) must not stretch a
+// sample either.
+constexpr int most_reads_per_sample = 16;
+
+OpenProblem problem_of_error(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+        case ENODEV:
+            return OpenProblem::missing;
+        case EACCES:
+        case EPERM:
+            return OpenProblem::no_permission;
+        case EISDIR:
+            return OpenProblem::not_a_joystick;
+        default:
+            return OpenProblem::other;
+    }
+}
+
+bool acceptable_type(mode_t mode) {
+    return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISREG(mode);
+}
+
+// What keeps `status` from being the user's own FIFO, or `none`.
+OpenProblem own_fifo_problem(const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) {
+        return OpenProblem::symbolic_link;
+    }
+    if (!S_ISFIFO(status.st_mode)) {
+        return OpenProblem::not_a_fifo;
+    }
+    return status.st_uid == ::getuid() ? OpenProblem::none : OpenProblem::foreign_owner;
+}
+
+}  // namespace
+
+OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
+    OpenedDevice opened;
+    // O_NOCTTY: a terminal named as the joystick must not become the controlling
+    // terminal of a joydemo started without one, whose hang-up would then end it.
+    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (rule == OpenRule::own_fifo) {
+        // Looked at before opening, so that a device or someone else's FIFO planted at
+        // the path is not even opened; checked again on the descriptor below, which is
+        // what counts.
+        struct stat link_status {};
+        if (::lstat(path.c_str(), &link_status) != 0) {
+            opened.problem = problem_of_error(errno);
+            return opened;
+        }
+        opened.problem = own_fifo_problem(link_status);
+        if (opened.problem != OpenProblem::none) {
+            return opened;
+        }
+        flags |= O_NOFOLLOW;
+    }
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENXIO) {
+            // A socket, or a device file whose device is not there (a stick unplugged).
+            struct stat path_status {};
+            const bool socket =
+                ::stat(path.c_str(), &path_status) == 0 && S_ISSOCK(path_status.st_mode);
+            opened.problem = socket ? OpenProblem::not_a_joystick : OpenProblem::missing;
+        } else {
+            opened.problem = rule == OpenRule::own_fifo && error == ELOOP
+                                 ? OpenProblem::symbolic_link
+                                 : problem_of_error(error);
+        }
+        return opened;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        ::close(fd);
+        opened.problem = OpenProblem::other;
+        return opened;
+    }
+    opened.problem = rule == OpenRule::own_fifo        ? own_fifo_problem(status)
+                     : acceptable_type(status.st_mode) ? OpenProblem::none
+                                                       : OpenProblem::not_a_joystick;
+    if (opened.problem != OpenProblem::none) {
+        ::close(fd);
+        return opened;
+    }
+    opened.fd = fd;
+    opened.type = status.st_mode & S_IFMT;
+    opened.device = status.st_dev;
+    opened.inode = status.st_ino;
+    return opened;
+}
+
+LinuxJoystick::LinuxJoystick(std::string path, Clock& clock, OpenRule rule)
+    : path_(std::move(path)), clock_(clock), rule_(rule) {
     open_device();
+}
+
+LinuxJoystick::LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock, OpenRule rule)
+    : path_(std::move(path)), clock_(clock), rule_(rule) {
+    next_open_attempt_ = clock_.now() + reopen_interval;
+    if (opened.fd >= 0) {
+        take(opened);
+    }
 }
 
 LinuxJoystick::~LinuxJoystick() {
@@ -22,15 +125,21 @@ LinuxJoystick::~LinuxJoystick() {
     }
 }
 
+void LinuxJoystick::take(const OpenedDevice& opened) {
+    fd_ = opened.fd;
+    is_fifo_ = opened.type == S_IFIFO;
+    device_ = opened.device;
+    inode_ = opened.inode;
+    next_path_check_ = std::chrono::nanoseconds{0};
+    decoder_.drop_partial();
+}
+
 void LinuxJoystick::open_device() {
     next_open_attempt_ = clock_.now() + reopen_interval;
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        return;
+    const OpenedDevice opened = open_joystick_device(path_, rule_);
+    if (opened.fd >= 0) {
+        take(opened);
     }
-    struct stat status {};
-    is_fifo_ = fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode);
-    decoder_.drop_partial();
 }
 
 void LinuxJoystick::unplugged() {
@@ -41,6 +150,33 @@ void LinuxJoystick::unplugged() {
     next_open_attempt_ = clock_.now() + reopen_interval;
 }
 
+bool LinuxJoystick::path_names_open_device() const {
+    struct stat status {};
+    const int result = rule_ == OpenRule::own_fifo ? ::lstat(path_.c_str(), &status)
+                                                   : ::stat(path_.c_str(), &status);
+    return result == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
+bool LinuxJoystick::writer_gone() {
+    // No writer at the moment, which is a stick pulled out: its buttons read up and its
+    // axes keep their readings until a writer comes back.
+    state_.buttons.fill(false);
+    decoder_.drop_partial();
+    // A writer may come back to this FIFO, or a new one may be made at the path (joypad
+    // quit and started again); the path is looked at now and then to tell.
+    const auto now = clock_.now();
+    if (now < next_path_check_) {
+        return false;
+    }
+    next_path_check_ = now + reopen_interval;
+    if (path_names_open_device()) {
+        return false;
+    }
+    unplugged();
+    open_device();
+    return fd_ >= 0;
+}
+
 JoystickState LinuxJoystick::sample() {
     if (fd_ < 0 && clock_.now() >= next_open_attempt_) {
         open_device();
@@ -48,10 +184,14 @@ JoystickState LinuxJoystick::sample() {
     // Records are 8 bytes; a buffer of whole records keeps a read from splitting one
     // that the writer sent whole.
     std::array<char, 64 * JsEventDecoder::record_size> bytes{};
-    while (fd_ >= 0) {
-        const ssize_t count = ::read(fd_, bytes.data(), bytes.size());
+    std::size_t bytes_left = records_per_sample * JsEventDecoder::record_size;
+    for (int read_count = 0; fd_ >= 0 && bytes_left > 0 && read_count < most_reads_per_sample;
+         ++read_count) {
+        const ssize_t count = ::read(fd_, bytes.data(), std::min(bytes.size(), bytes_left));
         if (count > 0) {
-            decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), state_);
+            const auto length = static_cast<std::size_t>(count);
+            decoder_.feed(std::string_view(bytes.data(), length), state_);
+            bytes_left -= length;
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -61,10 +201,9 @@ JoystickState LinuxJoystick::sample() {
             break;
         }
         if (count == 0 && is_fifo_) {
-            // No writer at the moment, which is a stick pulled out: its buttons read up
-            // and its axes keep their readings until a writer comes back.
-            state_.buttons.fill(false);
-            decoder_.drop_partial();
+            if (writer_gone()) {
+                continue;  // the new FIFO at the path may hold records already
+            }
             break;
         }
         unplugged();

@@ -4,11 +4,19 @@
 // Missing or unopenable, it reads 0 on both axes with the buttons up. Unplugged while
 // running, its buttons read up and its axes keep their last values, and it is opened
 // again, at most every `reopen_interval`, until it is back. A FIFO whose writer is gone
-// keeps its state: the next writer goes on from there.
+// keeps its state: the next writer goes on from there, and when the path comes to name
+// another FIFO (a joypad started afresh), that one is opened instead.
+//
+// One sample reads at most `records_per_sample` records, so a device that never runs
+// dry (/dev/zero, a flooding writer) costs no more than a busy joystick and the program
+// goes on between samples.
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
+
+#include <sys/types.h>
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/linux/js_event_decoder.h"
@@ -17,26 +25,71 @@ namespace joydemo {
 
 inline constexpr const char* default_joystick_device = "/dev/input/js0";
 
+// Why a path gave no joystick to read.
+enum class OpenProblem {
+    none,
+    missing,         // nothing by that name, or a directory on the way is missing
+    no_permission,   // the user may not read it
+    not_a_joystick,  // a directory, socket or block device
+    symbolic_link,   // refused where only the user's own FIFO will do
+    foreign_owner,   // a FIFO of another user where only the user's own will do
+    not_a_fifo,      // something else where only the user's own FIFO will do
+    other,           // any other failure to open
+};
+
+// What the path may name. The device the user names may be any character device, FIFO
+// or regular file; joypad's default FIFO sits where others may create files (/tmp), so
+// only a FIFO of the user's own, reached without a symbolic link, is taken there.
+enum class OpenRule { any_device, own_fifo };
+
+// A descriptor opened for reading without blocking, safe to keep: it cannot become the
+// controlling terminal and is not passed on to programs started later.
+struct OpenedDevice {
+    int fd = -1;
+    OpenProblem problem = OpenProblem::other;
+    mode_t type = 0;  // S_IFCHR, S_IFIFO or S_IFREG
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
+
 class LinuxJoystick final : public Joystick {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
+    // A few hundred records: far more than a stick sends between two samples, few
+    // enough that a sample stays cheap.
+    static constexpr std::size_t records_per_sample = 256;
 
-    LinuxJoystick(std::string path, Clock& clock);
+    LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device);
+    // Takes over a device already opened from `path` (by the search for a joystick).
+    LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock,
+                  OpenRule rule = OpenRule::any_device);
     ~LinuxJoystick() override;
     LinuxJoystick(const LinuxJoystick&) = delete;
     LinuxJoystick& operator=(const LinuxJoystick&) = delete;
 
     JoystickState sample() override;
 
+    const std::string& path() const { return path_; }
+
   private:
+    void take(const OpenedDevice& opened);
     void open_device();
     void unplugged();
+    // True when the path named another FIFO, which is now open.
+    bool writer_gone();
+    bool path_names_open_device() const;
 
     std::string path_;
     Clock& clock_;
+    OpenRule rule_;
     int fd_ = -1;
     bool is_fifo_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
     std::chrono::nanoseconds next_open_attempt_{0};
+    std::chrono::nanoseconds next_path_check_{0};
     JsEventDecoder decoder_;
     JoystickState state_;
 };

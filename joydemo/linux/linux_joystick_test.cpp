@@ -1,14 +1,21 @@
 #include "joydemo/linux/linux_joystick.h"
 
+#include "joydemo/linux/joystick_discovery.h"
+#include "joydemo/testing/manual_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace joydemo {
@@ -67,14 +74,9 @@ TEST(JsEventDecoder, RecordsThatMakeNoSenseAreSkipped) {
     EXPECT_EQ(state.axes, (std::array<std::uint8_t, 4>{0, 255, 0, 0}));
 }
 
-class SettableClock final : public Clock {
-  public:
-    std::chrono::nanoseconds now() override { return now_; }
-    void wait_until(std::chrono::nanoseconds deadline) override { now_ = deadline; }
-    std::chrono::nanoseconds now_{0};
-};
-
-class JoystickFifo : public ::testing::Test {
+// A temporary directory with FIFOs and files in it, a writer for them and the one manual
+// clock of the fakes.
+class JoystickFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/joydemo_fifo_XXXXXX";
@@ -83,26 +85,44 @@ class JoystickFifo : public ::testing::Test {
         path_ = directory_ + "/js0";
     }
     void TearDown() override {
-        if (writer_ >= 0) {
-            close(writer_);
-        }
-        unlink(path_.c_str());
-        rmdir(directory_.c_str());
+        close_writer();
+        std::string command = "rm -rf '" + directory_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    void make_fifo() { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }
+    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+    void make_fifo() { make_fifo(path_); }
+    void make_file(const std::string& path, const std::string& bytes) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        close(fd);
+    }
     void open_writer() {
+        close_writer();
         writer_ = open(path_.c_str(), O_RDWR | O_NONBLOCK);
         ASSERT_GE(writer_, 0);
     }
+    void close_writer() {
+        if (writer_ >= 0) {
+            close(writer_);
+            writer_ = -1;
+        }
+    }
     void send(const std::string& bytes) {
         ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void let_pass(std::chrono::nanoseconds duration) {
+        clock_.wait_until(clock_.current() + duration);
     }
 
     std::string directory_;
     std::string path_;
     int writer_ = -1;
-    SettableClock clock_;
+    testing::ManualClock clock_;
 };
+
+using JoystickFifo = JoystickFiles;
 
 TEST_F(JoystickFifo, AMissingDeviceReads0WithButtonsUpUntilItAppears) {
     LinuxJoystick joystick(path_, clock_);
@@ -111,9 +131,9 @@ TEST_F(JoystickFifo, AMissingDeviceReads0WithButtonsUpUntilItAppears) {
     open_writer();
     send(record(JS_EVENT_AXIS | JS_EVENT_INIT, 0, 0) +
          record(JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1));
-    clock_.now_ = LinuxJoystick::reopen_interval - std::chrono::milliseconds{1};
+    let_pass(LinuxJoystick::reopen_interval - std::chrono::milliseconds{1});
     EXPECT_EQ(joystick.sample(), JoystickState{});  // not tried again so soon
-    clock_.now_ = LinuxJoystick::reopen_interval;
+    let_pass(std::chrono::milliseconds{1});
     const JoystickState state = joystick.sample();
     EXPECT_EQ(state.axes[0], 128);
     EXPECT_TRUE(state.buttons[0]);
@@ -132,14 +152,252 @@ TEST_F(JoystickFifo, AWriterGoneIsAnUnpluggedStickAndRecordsMayComeInPieces) {
     EXPECT_EQ(state.axes[1], 255);
     EXPECT_TRUE(state.buttons[1]);
     // Like a joystick pulled out: the axes keep their readings, the buttons read up.
-    close(writer_);
-    writer_ = -1;
+    close_writer();
     state = joystick.sample();
     EXPECT_EQ(state.axes[1], 255);
     EXPECT_FALSE(state.buttons[1]);
     open_writer();
     send(record(JS_EVENT_BUTTON, 1, 1));
     EXPECT_TRUE(joystick.sample().buttons[1]);
+}
+
+TEST_F(JoystickFifo, ASampleTakesABoundedNumberOfRecordsAndTheRestNextTime) {
+    make_fifo();
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    std::string flood;
+    for (std::size_t i = 0; i < LinuxJoystick::records_per_sample; ++i) {
+        flood += record(JS_EVENT_AXIS, 0, -32767);
+    }
+    send(flood + record(JS_EVENT_AXIS, 0, 32767));
+    EXPECT_EQ(joystick.sample().axes[0], 1);
+    EXPECT_EQ(joystick.sample().axes[0], 255);
+}
+
+TEST(LinuxJoystick, ADeviceThatNeverRunsDryStillGivesASample) {
+    // /dev/zero holds records of type 0 without end: each sample reads its share and
+    // returns, the records skipped.
+    testing::ManualClock clock;
+    LinuxJoystick joystick("/dev/zero", clock);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(joystick.sample(), JoystickState{});
+    }
+}
+
+TEST_F(JoystickFifo, AFifoReplacedAtItsPathIsOpenedAfreshOnceItsWriterIsGone) {
+    make_fifo();
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    send(record(JS_EVENT_AXIS, 0, 32767) + record(JS_EVENT_BUTTON, 0, 1));
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+
+    // joypad quits, removing its FIFO; for a while there is nothing at the path.
+    close_writer();
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    JoystickState state = joystick.sample();
+    EXPECT_EQ(state.axes[0], 255);
+    EXPECT_FALSE(state.buttons[0]);
+    let_pass(LinuxJoystick::reopen_interval);
+    EXPECT_EQ(joystick.sample().axes[0], 255);
+
+    // joypad started again makes a new FIFO there, which is found.
+    make_fifo();
+    open_writer();
+    send(record(JS_EVENT_AXIS, 0, -32767) + record(JS_EVENT_BUTTON, 1, 1));
+    let_pass(LinuxJoystick::reopen_interval);
+    state = joystick.sample();
+    EXPECT_EQ(state.axes[0], 1);
+    EXPECT_TRUE(state.buttons[1]);
+
+    // Replaced at once, without a gap.
+    close_writer();
+    const std::string staged = in_directory("staged");
+    make_fifo(staged);
+    ASSERT_EQ(rename(staged.c_str(), path_.c_str()), 0);
+    open_writer();
+    send(record(JS_EVENT_AXIS, 1, 32767));
+    let_pass(LinuxJoystick::reopen_interval);
+    state = joystick.sample();
+    EXPECT_EQ(state.axes, (std::array<std::uint8_t, 4>{1, 255, 0, 0}));
+    EXPECT_FALSE(state.buttons[1]);
+}
+
+TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
+    make_fifo(in_directory("fifo"));
+    make_file(in_directory("file"), "bytes");
+    ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("fifo", in_directory("link").c_str()), 0);
+    const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socket_path = in_directory("socket");
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_path.c_str(), socket_path.size() + 1);
+    ASSERT_EQ(bind(socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        std::string path;
+        OpenRule rule;
+        OpenProblem problem;
+    };
+    const Case cases[] = {
+        {in_directory("missing"), OpenRule::any_device, OpenProblem::missing},
+        {in_directory("missing/js0"), OpenRule::any_device, OpenProblem::missing},
+        {in_directory("file/js0"), OpenRule::any_device, OpenProblem::missing},
+        {in_directory("fifo"), OpenRule::any_device, OpenProblem::none},
+        {in_directory("file"), OpenRule::any_device, OpenProblem::none},
+        {in_directory("link"), OpenRule::any_device, OpenProblem::none},
+        {"/dev/null", OpenRule::any_device, OpenProblem::none},
+        {in_directory("directory"), OpenRule::any_device, OpenProblem::not_a_joystick},
+        {socket_path, OpenRule::any_device, OpenProblem::not_a_joystick},
+        {in_directory("fifo"), OpenRule::own_fifo, OpenProblem::none},
+        {in_directory("link"), OpenRule::own_fifo, OpenProblem::symbolic_link},
+        {in_directory("file"), OpenRule::own_fifo, OpenProblem::not_a_fifo},
+        {"/dev/null", OpenRule::own_fifo, OpenProblem::not_a_fifo},
+        {in_directory("missing"), OpenRule::own_fifo, OpenProblem::missing},
+    };
+    for (const Case& c : cases) {
+        const OpenedDevice opened = open_joystick_device(c.path, c.rule);
+        EXPECT_EQ(opened.problem, c.problem) << c.path;
+        EXPECT_EQ(opened.fd >= 0, c.problem == OpenProblem::none) << c.path;
+        if (opened.fd >= 0) {
+            // Never handed on to a program started later.
+            EXPECT_EQ(fcntl(opened.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << c.path;
+            close(opened.fd);
+        }
+    }
+    close(socket_fd);
+
+    if (getuid() == 0) {
+        // Root can hand a FIFO to another user: one that is not the user's own is
+        // refused where only the user's own will do.
+        const std::string foreign = in_directory("foreign");
+        make_fifo(foreign);
+        ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(open_joystick_device(foreign, OpenRule::own_fifo).problem,
+                  OpenProblem::foreign_owner);
+    } else {  // root may read anything
+        make_file(in_directory("unreadable"), "");
+        ASSERT_EQ(chmod(in_directory("unreadable").c_str(), 0), 0);
+        EXPECT_EQ(open_joystick_device(in_directory("unreadable"), OpenRule::any_device).problem,
+                  OpenProblem::no_permission);
+    }
+}
+
+TEST(LinuxJoystick, ATerminalNamedAsTheJoystickNeverBecomesTheControllingTerminal) {
+    // Started without a controlling terminal (from a service, or by setsid), a program
+    // that opened a terminal without O_NOCTTY would adopt it and die by its hang-up.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setsid() < 0) {
+            _exit(2);
+        }
+        const OpenedDevice opened = open_joystick_device(terminal, OpenRule::any_device);
+        if (opened.fd < 0) {
+            _exit(3);
+        }
+        // With no controlling terminal, /dev/tty names none.
+        _exit(open("/dev/tty", O_RDONLY) < 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(JoystickPlaces, ANamedDeviceOrTheNumberedDevicesAndThenJoypadsFifo) {
+    const JoystickPlaces named = joystick_places("/tmp/pad", "/run/user/1000", 1000);
+    EXPECT_EQ(named.devices, std::vector<std::string>{"/tmp/pad"});
+    EXPECT_EQ(named.joypad_fifo, "");
+
+    const JoystickPlaces searched = joystick_places("", "/run/user/1000", 1000);
+    ASSERT_EQ(searched.devices.size(), 32u);
+    EXPECT_EQ(searched.devices.front(), "/dev/input/js0");
+    EXPECT_EQ(searched.devices.back(), "/dev/input/js31");
+    EXPECT_EQ(searched.joypad_fifo, "/run/user/1000/joypad");
+    EXPECT_EQ(joystick_places(nullptr, nullptr, 1000).joypad_fifo, "/tmp/joypad-1000");
+    EXPECT_EQ(joystick_places(nullptr, "", 1000).joypad_fifo, "/tmp/joypad-1000");
+}
+
+TEST_F(JoystickFiles, TheFirstPlaceThatOpensIsTheJoystick) {
+    const JoystickPlaces places =
+        joystick_places(nullptr, directory_.c_str(), getuid(), directory_);
+    const std::string fifo = in_directory("joypad");
+
+    FoundJoystick found = find_joystick(places);
+    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_EQ(found.path, in_directory("js0"));  // opened as soon as it appears
+    ASSERT_EQ(found.tried.size(), 33u);
+    EXPECT_EQ(found.tried.back().path, fifo);
+    const StreamForm file_form(false, TextEncoding::utf8);
+    EXPECT_EQ(no_joystick_report(found.tried, file_form),
+              "joydemo: " + in_directory("js0") + " bis " + in_directory("js31") +
+                  " gibt es nicht.\r\njoydemo: " + fifo + " gibt es nicht.\r\n");
+
+    // joypad's FIFO is taken only when it is the user's own FIFO, not through a link.
+    make_fifo(in_directory("elsewhere"));
+    ASSERT_EQ(symlink(in_directory("elsewhere").c_str(), fifo.c_str()), 0);
+    found = find_joystick(places);
+    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_EQ(found.tried.back().problem, OpenProblem::symbolic_link);
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    make_fifo(fifo);
+    found = find_joystick(places);
+    EXPECT_EQ(found.path, fifo);
+    EXPECT_EQ(found.rule, OpenRule::own_fifo);
+    ASSERT_GE(found.device.fd, 0);
+    close(found.device.fd);
+
+    // A numbered device comes first; the ones before it are listed with their reasons.
+    ASSERT_EQ(mkdir(in_directory("js0").c_str(), 0700), 0);
+    make_fifo(in_directory("js3"));
+    found = find_joystick(places);
+    EXPECT_EQ(found.path, in_directory("js3"));
+    EXPECT_EQ(found.rule, OpenRule::any_device);
+    ASSERT_GE(found.device.fd, 0);
+    close(found.device.fd);
+    EXPECT_EQ(no_joystick_report(found.tried, file_form),
+              "joydemo: " + in_directory("js0") +
+                  " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei).\r\n"
+                  "joydemo: " +
+                  in_directory("js1") + " bis " + in_directory("js2") +
+                  " gibt es nicht.\r\n"
+                  "joydemo: " +
+                  in_directory("js3") + " meldet keine Stellung des Sticks.\r\n");
+}
+
+TEST(NoJoystickReport, EveryReasonInTheStreamsFormAndNamesThatCannotActOnTheTerminal) {
+    const std::vector<PlaceTried> tried = {
+        {"/dev/input/js0", OpenProblem::no_permission, 0},
+        {"/tmp/joypad-1000", OpenProblem::foreign_owner, 0},
+        {"/tmp/joypad-1001", OpenProblem::not_a_fifo, 0},
+        {"/x\n\x1b[2J\xc3\xa4\xc2\x9b", OpenProblem::other, 0},
+        {"/etc/passwd", OpenProblem::none, S_IFREG},
+    };
+    const std::string lines =
+        "joydemo: /dev/input/js0 darf nicht gelesen werden. Joysticks geh\x94ren meist der "
+        "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n"
+        "joydemo: /tmp/joypad-1000 geh\x94rt einem anderen Benutzer.\r\n"
+        "joydemo: /tmp/joypad-1001 ist keine FIFO.\r\n"
+        "joydemo: /x??[2J\xc3\xa4\xc2\x9b l\x84sst sich nicht \x94"
+        "ffnen.\r\n"
+        "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n";
+    EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
+    // At a UTF-8 terminal the text's glyphs in UTF-8, the name's good characters as they
+    // are and each byte of its C1 control as "?".
+    std::string at_terminal = no_joystick_report(tried, StreamForm(true, TextEncoding::utf8));
+    EXPECT_NE(at_terminal.find("joydemo: /x??[2J\xc3\xa4?? l\xc3\xa4sst sich nicht \xc3\xb6"
+                               "ffnen.\r\n"),
+              std::string::npos)
+        << at_terminal;
+    EXPECT_NE(at_terminal.find("geh\xc3\xb6rt"), std::string::npos);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <linux/kd.h>
 #include <sys/ioctl.h>
 
+#include "joydemo/facilities/system_tick.h"
+
 namespace joydemo {
 namespace {
-// The console counts the tone's period in cycles of the PC timer's input clock.
-constexpr long tone_clock_hz = 1193180;
+// The console counts the tone's period in cycles of the PC timer's input clock, the same
+// clock whose divided rate is the system tick.
+constexpr long tone_clock_hz = system_tick::timer_input_hz;
 }  // namespace
 
 void LinuxSpeaker::sound(int frequency_hz, std::chrono::milliseconds duration) {

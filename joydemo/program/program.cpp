@@ -14,6 +14,25 @@ namespace {
 constexpr std::int16_t button_1_code = 1;
 constexpr std::int16_t button_2_code = 5;
 
+// Reading the x axis takes a new sample; the y axis gives that sample's other value.
+constexpr std::int16_t x_axis = 0;
+constexpr std::int16_t y_axis = 1;
+
+// The text screen both phases set up: text mode, the colour switch at 0, and page 0 both
+// written and shown.
+constexpr std::int16_t text_mode = 0;
+constexpr std::int16_t colour_switch = 0;
+constexpr std::int16_t first_page = 0;
+constexpr std::int16_t screen_width = 80;
+
+// PC colour numbers.
+constexpr std::int16_t black = 0;
+constexpr std::int16_t brown = 6;
+constexpr std::int16_t light_grey = 7;
+constexpr std::int16_t light_blue = 9;  // as a background only its low three bits count: blue
+constexpr std::int16_t yellow = 14;
+constexpr std::int16_t white = 15;
+
 // How close the stick has to come to a calibrated extreme, in reading units, before the
 // figure moves.
 constexpr std::int16_t movement_margin = 6;
@@ -23,8 +42,9 @@ constexpr std::int16_t last_column = 80;
 constexpr std::int16_t first_row = 1;
 constexpr std::int16_t last_row = 25;
 
-constexpr std::int16_t start_colour = 14;
-constexpr std::int16_t last_colour = 15;
+constexpr std::int16_t start_colour = yellow;
+constexpr std::int16_t first_colour = black;
+constexpr std::int16_t last_colour = white;
 constexpr std::int16_t start_figure = 64;  // "@"
 constexpr std::int16_t first_figure = 33;  // "!"
 constexpr std::int16_t last_figure = 128;  // "Ç"
@@ -90,23 +110,23 @@ void wait_for_release(Facilities& facilities, ProgramState& state) {
 // The error screen takes the place of the title's three rows, so every attempt shows its
 // prompts on the same rows and nothing ever scrolls.
 void calibrate(Facilities& facilities, ProgramState& state) {
-    facilities.set_screen_mode(0, 0, 0, 0);
-    facilities.set_colour(15, 0, 0);
-    facilities.set_width(80);
+    facilities.set_screen_mode(text_mode, colour_switch, first_page, first_page);
+    facilities.set_colour(white, black, black);
+    facilities.set_width(screen_width);
     facilities.clear_screen();
     print_line(facilities, calibration_title);
     print_empty_lines(facilities, 2);
 
     for (;;) {
         print_empty_lines(facilities, 2);
-        facilities.set_colour(7);
+        facilities.set_colour(light_grey);
 
         // No release wait before this press: a button still down ends it at once.
         print_line(facilities, upper_left_prompt);
         print_line(facilities, prompt_end);
         wait_for_press(facilities, state);
-        state.left_x = facilities.read_stick(0);
-        state.top_y = facilities.read_stick(1);
+        state.left_x = facilities.read_stick(x_axis);
+        state.top_y = facilities.read_stick(y_axis);
         wait_for_release(facilities, state);
 
         print_empty_lines(facilities, 3);
@@ -114,10 +134,10 @@ void calibrate(Facilities& facilities, ProgramState& state) {
         print_line(facilities, prompt_end);
         // A sample whose value is not used, kept so that the port is read exactly as the
         // dialogue always read it.
-        facilities.read_stick(0);
+        facilities.read_stick(x_axis);
         wait_for_press(facilities, state);
-        state.right_x = facilities.read_stick(0);
-        state.bottom_y = facilities.read_stick(1);
+        state.right_x = facilities.read_stick(x_axis);
+        state.bottom_y = facilities.read_stick(y_axis);
 
         if (state.left_x < state.right_x && state.top_y < state.bottom_y) {
             print_empty_lines(facilities, 4);
@@ -132,10 +152,10 @@ void calibrate(Facilities& facilities, ProgramState& state) {
 
         facilities.beep();
         facilities.clear_screen();
-        facilities.set_colour(15);
+        facilities.set_colour(white);
         print_line(facilities, error_title);
         print_empty_lines(facilities, 1);
-        facilities.set_colour(7);
+        facilities.set_colour(light_grey);
         print_line(facilities, error_advice);
     }
 }
@@ -172,9 +192,9 @@ void move_figure(Facilities& facilities, ProgramState& state, Direction directio
 // On each axis the first threshold that holds decides, even where its bound then skips
 // the move; with a span of 10 or less both hold at once and right (down) wins.
 [[noreturn]] void run_figure_loop(Facilities& facilities, ProgramState& state) {
-    facilities.set_screen_mode(0, 0, 0, 0);
-    facilities.set_colour(15, 9, 6);
-    facilities.set_width(80);
+    facilities.set_screen_mode(text_mode, colour_switch, first_page, first_page);
+    facilities.set_colour(white, light_blue, brown);
+    facilities.set_width(screen_width);
     facilities.clear_screen();
     for (const std::string_view line : help_lines) {
         print_line(facilities, line);
@@ -192,8 +212,8 @@ void move_figure(Facilities& facilities, ProgramState& state, Direction directio
 
     do {
         read_buttons(facilities, state);
-        state.stick_x = facilities.read_stick(0);
-        state.stick_y = facilities.read_stick(1);
+        state.stick_x = facilities.read_stick(x_axis);
+        state.stick_y = facilities.read_stick(y_axis);
 
         if (state.stick_x > state.right_x - movement_margin) {
             if (state.column != last_column) {
@@ -218,7 +238,7 @@ void move_figure(Facilities& facilities, ProgramState& state, Direction directio
         if (state.button_1 != 0) {
             state.colour = static_cast<std::int16_t>(state.colour + 1);
             if (state.colour > last_colour) {
-                state.colour = 0;
+                state.colour = first_colour;
             }
             facilities.set_colour(state.colour);
             facilities.locate(state.row, state.column);
@@ -238,9 +258,9 @@ void move_figure(Facilities& facilities, ProgramState& state, Direction directio
         }
     } while (state.button_1 == 0 || state.button_2 == 0);
 
-    facilities.set_screen_mode(0, 0, 0, 0);
-    facilities.set_colour(7, 0, 0);
-    facilities.set_width(80);
+    facilities.set_screen_mode(text_mode, colour_switch, first_page, first_page);
+    facilities.set_colour(light_grey, black, black);
+    facilities.set_width(screen_width);
     facilities.clear_screen();
     facilities.end_program();
 }
@@ -253,9 +273,9 @@ void run_program(Facilities& facilities, ProgramState& state) {
 
     // The first sample after the start is not trusted; the second one decides. A joystick
     // that reads 0 on both axes is taken as absent.
-    facilities.read_stick(0);
-    state.stick_x = facilities.read_stick(0);
-    state.stick_y = facilities.read_stick(1);
+    facilities.read_stick(x_axis);
+    state.stick_x = facilities.read_stick(x_axis);
+    state.stick_y = facilities.read_stick(y_axis);
     state.joystick_present = (state.stick_x == 0 && state.stick_y == 0) ? 0 : 1;
 
     if (state.joystick_present == 0) {

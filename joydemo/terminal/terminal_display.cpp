@@ -13,20 +13,37 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding
                                  void (*exit_process)(int status))
     : session_(session), encoding_(encoding), exit_process_(exit_process), encoder_(encoding) {}
 
+void TerminalDisplay::write_stream(std::string_view bytes) {
+    if (write_all_bytes(session_.output_fd(), bytes)) {
+        return;
+    }
+    session_.restore();
+    std::string message;
+    StreamForm::of(STDERR_FILENO, encoding_).append_text(message, write_failure_message);
+    [[maybe_unused]] const bool ignored = write_all_bytes(STDERR_FILENO, message);
+    exit_process_(write_failure_status);
+}
+
 void TerminalDisplay::stream_text(std::string_view cp437_text) {
     if (cp437_text.empty()) {
         return;
     }
+    // Into a file or a pipe the bytes go as they are, as the exercises write theirs; a
+    // terminal gets glyphs, 0x0A included, since no byte of a text acts as a control.
     std::string out;
     for (const char byte : cp437_text) {
-        append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
+        if (session_.output_is_terminal()) {
+            append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
+        } else {
+            out += byte;
+        }
     }
-    session_.write(out);
+    write_stream(out);
     at_line_start_ = false;
 }
 
 void TerminalDisplay::stream_line_end() {
-    session_.write(line_end);
+    write_stream(line_end);
     at_line_start_ = true;
 }
 
@@ -40,6 +57,7 @@ void TerminalDisplay::enter_screen_mode() {
     }
     session_.enter_full_screen();
     full_screen_ = true;
+    screen_mode_entered_ = true;
     encoder_.invalidate();
     width_ = 0;
     height_ = 0;

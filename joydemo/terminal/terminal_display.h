@@ -17,6 +17,13 @@ inline constexpr std::string_view not_a_terminal_message =
     "joydemo: Die Ausgabe ist kein Terminal.\n";
 inline constexpr int not_a_terminal_status = 1;
 
+// A write to standard output that failed ends the program as it ends an exercise: this
+// line on standard error (code page 437, sent as the exercises send it) and status 1,
+// with the terminal put back first.
+inline constexpr std::string_view write_failure_message =
+    "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\n";
+inline constexpr int write_failure_status = 1;
+
 class TerminalDisplay final : public Display {
   public:
     TerminalDisplay(TerminalSession& session, TextEncoding encoding,
@@ -30,15 +37,23 @@ class TerminalDisplay final : public Display {
     void restore() override;
     void write_after_restore(std::string_view cp437_text) override;
 
+    // Whether the program ever came to its first screen mode.
+    bool screen_mode_entered() const { return screen_mode_entered_; }
+
     // Bytes sent by the last `present` that sent any, for measuring.
     std::size_t last_present_bytes() const { return last_present_bytes_; }
 
   private:
+    // The text stream before the first screen mode, on a terminal or into a file or
+    // pipe; a write that fails there ends the program.
+    void write_stream(std::string_view bytes);
+
     TerminalSession& session_;
     TextEncoding encoding_;
     void (*exit_process_)(int);
     FrameEncoder encoder_;
     bool full_screen_ = false;
+    bool screen_mode_entered_ = false;
     // Whether the terminal's cursor is at the start of a line in the normal screen.
     bool at_line_start_ = true;
     int width_ = 0;

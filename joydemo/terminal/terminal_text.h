@@ -1,9 +1,11 @@
 // How a code page 437 byte reaches the user's terminal: as the UTF-8 form of its PC
-// glyph, or, where the locale is not UTF-8, as the Latin-1 byte of that glyph.
+// glyph, or, where the locale is not UTF-8, as the Latin-1 byte of that glyph. Into a
+// file or a pipe the bytes go unchanged, as the exercises write them.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace joydemo {
 
@@ -18,5 +20,31 @@ TextEncoding encoding_from_locale();
 // would be a control code there, goes out as "?", so no byte of the text can ever act
 // on the terminal.
 void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encoding);
+
+// How lines go out on one stream: at a terminal in its encoding, elsewhere as code page
+// 437 bytes; every line feed as CR LF, as the exercises' text streams write it, which a
+// terminal in raw mode needs as well.
+class StreamForm {
+  public:
+    StreamForm(bool terminal, TextEncoding encoding) : terminal_(terminal), encoding_(encoding) {}
+    // The form for descriptor `fd`, with `encoding` should it be a terminal.
+    static StreamForm of(int fd, TextEncoding encoding);
+
+    bool terminal() const { return terminal_; }
+    // Text of the program's own, in code page 437.
+    void append_text(std::string& out, std::string_view cp437_text) const;
+    // A name from outside (a path), in the bytes the system gave it. What could act on a
+    // terminal (control codes, at a terminal also malformed or C1 characters) shows as
+    // "?", so that a name can neither break its line nor change the terminal.
+    void append_name(std::string& out, std::string_view name) const;
+
+  private:
+    bool terminal_;
+    TextEncoding encoding_;
+};
+
+// Writes all of `bytes` to `fd`, waiting where a descriptor without blocking is full.
+// False when the bytes could not all be written.
+bool write_all_bytes(int fd, std::string_view bytes);
 
 }  // namespace joydemo

@@ -132,7 +132,8 @@ class JoydemoTerminalTest(unittest.TestCase):
 
 class NoJoystick(JoydemoTerminalTest):
     def test_message_under_the_command_and_one_key_ends_it(self):
-        self.start(device=os.path.join(self.work_dir, "missing"))
+        missing = os.path.join(self.work_dir, "missing")
+        self.start(device=missing)
         rows = self.pane.wait_for_lines(lambda rows: rows[2] == "Beliebige Taste drücken...",
                                         "the no-joystick message")
         self.assertEqual(rows[:3], [BEFORE, "Kein Joystick am Computer angeschlossen!",
@@ -141,9 +142,11 @@ class NoJoystick(JoydemoTerminalTest):
         self.pane.send_text("x")
         self.assertEqual(self.exit_status(), 0)
         rows = self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
-        # The key is not echoed, and nothing else of the screen changed.
+        # The key is not echoed, and nothing else of the screen changed; at the end, on
+        # standard error, the place tried and why it failed.
         self.assertEqual(rows, screen({1: BEFORE, 2: "Kein Joystick am Computer angeschlossen!",
-                                       3: "Beliebige Taste drücken...", 4: AFTER}))
+                                       3: "Beliebige Taste drücken...",
+                                       4: f"joydemo: {missing} gibt es nicht.", 5: AFTER}))
         self.assertEqual(self.pane.info("cursor_flag"), "1")
         self.assertEqual(self.read_file("joydemo.stty_before"),
                          self.read_file("joydemo.stty_after1"))

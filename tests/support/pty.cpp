@@ -26,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env) {
+PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env,
+                       tcflag_t cleared_output_modes) {
     auto env = merged_environment(extra_env);
     auto envp = exec_pointers(env);
     std::string program_copy = program;
@@ -37,6 +38,11 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     size.ws_col = 80;
     child_ = forkpty(&master_, nullptr, nullptr, &size);
     if (child_ == 0) {
+        termios modes{};
+        if (cleared_output_modes != 0 && tcgetattr(STDIN_FILENO, &modes) == 0) {
+            modes.c_oflag &= ~cleared_output_modes;
+            tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+        }
         execve(program_copy.c_str(), argv, envp.data());
         std::perror("execve");
         _exit(127);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <string>
@@ -14,8 +15,11 @@ namespace test_support {
 class PtySession {
   public:
     // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard
-    // input, output and error, and the test's environment plus `extra_env`.
-    explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {});
+    // input, output and error, and the test's environment plus `extra_env`. The output
+    // modes in `cleared_output_modes` (c_oflag bits such as ONLCR or OPOST) are switched
+    // off before the program starts.
+    explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {},
+                        tcflag_t cleared_output_modes = 0);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

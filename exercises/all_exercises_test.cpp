@@ -1,0 +1,170 @@
+// What holds for every one of the six exercises alike, as one table over the programs.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <elf.h>
+#include <termios.h>
+
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
+
+namespace {
+
+struct Exercise {
+    const char* name;
+    // The variable through which the build names the program's path.
+    const char* environment_variable;
+    // Answers that take the program through to its normal end.
+    const char* answers;
+};
+
+// Each case is named and printed as its program, so that a failure names it too; the
+// build finds every program's cases by that name to hand them that program's path.
+std::string exercise_name(const ::testing::TestParamInfo<Exercise>& info) {
+    return info.param.name;
+}
+
+void PrintTo(const Exercise& exercise, std::ostream* out) {
+    *out << exercise.name;
+}
+
+class EveryExercise : public ::testing::TestWithParam<Exercise> {
+  protected:
+    static std::string path() {
+        return test_support::program_path(GetParam().environment_variable);
+    }
+};
+
+TEST_P(EveryExercise, ReportsAnOutputThatCannotBeWrittenAndFails) {
+    const auto result =
+        test_support::run_process_with_stdout(path(), GetParam().answers, "/dev/full");
+    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
+    EXPECT_EQ(result.exit_code, 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The libraries that the ELF file at `path` names as needed, from its dynamic section.
+std::vector<std::string> needed_libraries(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    const auto read_at = [&image](auto& object, std::size_t offset) {
+        if (offset > image.size() || image.size() - offset < sizeof object) {
+            return false;
+        }
+        std::memcpy(&object, image.data() + offset, sizeof object);
+        return true;
+    };
+    Elf64_Ehdr header{};
+    if (!read_at(header, 0) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64) {
+        ADD_FAILURE() << path << " is no 64-bit ELF file";
+        return {};
+    }
+    std::vector<std::string> needed;
+    for (std::size_t index = 0; index < header.e_shnum; ++index) {
+        Elf64_Shdr dynamic{};
+        Elf64_Shdr strings{};
+        if (!read_at(dynamic, header.e_shoff + index * header.e_shentsize) ||
+            dynamic.sh_type != SHT_DYNAMIC ||
+            !read_at(strings, header.e_shoff + dynamic.sh_link * header.e_shentsize)) {
+            continue;
+        }
+        for (std::size_t entry = 0; entry < dynamic.sh_size / sizeof(Elf64_Dyn); ++entry) {
+            Elf64_Dyn tag{};
+            if (read_at(tag, dynamic.sh_offset + entry * sizeof tag) && tag.d_tag == DT_NEEDED &&
+                strings.sh_offset + tag.d_un.d_val < image.size()) {
+                needed.emplace_back(image.c_str() + strings.sh_offset + tag.d_un.d_val);
+            }
+        }
+    }
+    return needed;
+}
+
+// An exercise starts as fast as a plain C program only while it loads nothing but the C
+// library (and the maths library, for arithdemo): the C++ library's parts it uses, such
+// as std::to_chars, must be the ones that live in the headers.
+TEST_P(EveryExercise, NeedsNoLibraryButTheCAndMathsLibraries) {
+    if (sanitized) {
+        GTEST_SKIP() << "the sanitizers bring libraries of their own";
+    }
+    const std::vector<std::string> needed = needed_libraries(path());
+    EXPECT_FALSE(needed.empty());
+    for (const std::string& library : needed) {
+        EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6") << library;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , EveryExercise,
+    ::testing::Values(Exercise{"sumdemo", "SUMDEMO", ""},
+                      // A division by zero: the lost output is reported instead of the
+                      // floating-point error, which would end with status 3.
+                      Exercise{"arithdemo", "ARITHDEMO", "1\n0\n"},
+                      Exercise{"decdemo", "DECDEMO", ""}, Exercise{"cmpdemo", "CMPDEMO", "5\n7\n"},
+                      Exercise{"namedemo", "NAMEDEMO", "Hans\nMeier\n"},
+                      Exercise{"factdemo", "FACTDEMO", "5\n"}),
+    exercise_name);
+
+struct Demonstration {
+    const char* name;
+    const char* environment_variable;
+    // Everything the terminal shows.
+    const char* shown;
+};
+
+std::string demonstration_name(const ::testing::TestParamInfo<Demonstration>& info) {
+    return info.param.name;
+}
+
+void PrintTo(const Demonstration& demonstration, std::ostream* out) {
+    *out << demonstration.name;
+}
+
+// The exercises that read nothing: at a terminal they print and end without a keystroke.
+class ExerciseThatReadsNothing : public ::testing::TestWithParam<Demonstration> {};
+
+// The terminal shows CR LF at each line end whether it turns LF into CR LF itself (its
+// usual mode), does not (ONLCR off), or passes all output unchanged (OPOST off).
+TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndEndsItsLinesThereInCrLf) {
+    struct Modes {
+        const char* label;
+        tcflag_t cleared;
+    };
+    for (const Modes modes :
+         {Modes{"ONLCR on", 0}, Modes{"ONLCR off", ONLCR}, Modes{"OPOST off", OPOST}}) {
+        test_support::PtySession session(
+            test_support::program_path(GetParam().environment_variable), {}, modes.cleared);
+        EXPECT_EQ(session.wait_exit(), 0) << modes.label;
+        EXPECT_EQ(session.output(), GetParam().shown) << modes.label;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ExerciseThatReadsNothing,
+    ::testing::Values(Demonstration{"sumdemo", "SUMDEMO",
+                                    "Erster Summand: -20\r\nZweiter Summand: 40\r\nSumme: 20\r\n"},
+                      Demonstration{
+                          "decdemo", "DECDEMO",
+                          "b=a-- ergibt:\r\na=4\r\nb=5\r\n\r\nb=--a ergibt:\r\na=4\r\nb=4\r\n"}),
+    demonstration_name);
+
+}  // namespace

@@ -1,0 +1,179 @@
+// joydemo as a user's shell starts it, where it meets no joystick or a setting it cannot
+// use: what it says on standard error, what stays on standard output, and its status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
+
+namespace {
+
+using test_support::ProcessResult;
+using test_support::StdinKind;
+
+// The two lines of the path without a joystick, in code page 437 as into any file.
+const std::string no_joystick_lines =
+    "Kein Joystick am Computer angeschlossen!\r\nBeliebige Taste dr\x81"
+    "cken...\r\n";
+
+class JoydemoProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        joydemo_ = test_support::program_path("JOYDEMO");
+        char pattern[] = "/tmp/joydemo_process_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        const std::string command = "rm -rf '" + directory_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    // No key to wait for: standard input is an empty file.
+    ProcessResult run(const std::vector<std::string>& env) const {
+        return test_support::run_process(joydemo_, "", env, StdinKind::file);
+    }
+
+    std::string joydemo_;
+    std::string directory_;
+};
+
+TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyGoesToStandardError) {
+    ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
+    ASSERT_EQ(
+        std::system(("printf 'root:x:0:0::/root:/bin/sh\\n' > " + in_directory("passwd")).c_str()),
+        0);
+    struct Case {
+        std::string device;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {in_directory("missing"), " gibt es nicht."},
+        {in_directory("missing/js0"), " gibt es nicht."},
+        {in_directory("directory"), " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei)."},
+        {in_directory("passwd"), " ist kein Joystick, sondern eine gew\x94hnliche Datei."},
+        {"/dev/null", " meldet keine Stellung des Sticks."},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = run({"JOYDEMO_DEVICE=" + c.device});
+        EXPECT_EQ(result.exit_code, 0) << c.device;
+        EXPECT_EQ(result.out, no_joystick_lines) << c.device;
+        EXPECT_EQ(result.err, "joydemo: " + c.device + c.reason + "\r\n") << c.device;
+    }
+}
+
+TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
+    const std::string device = in_directory("js0");
+    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_EQ(chmod(device.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    ProcessResult result;
+    if (getuid() == 0) {
+        // Root reads every file; the test runs joydemo as nobody instead.
+        if (access("/usr/bin/setpriv", X_OK) != 0) {
+            GTEST_SKIP() << "running as root without setpriv";
+        }
+        result = test_support::run_process(
+            "/usr/bin/setpriv", "", {"JOYDEMO_DEVICE=" + device}, StdinKind::file,
+            {"--reuid=65534", "--regid=65534", "--clear-groups", joydemo_});
+    } else {
+        ASSERT_EQ(chmod(device.c_str(), 0), 0);
+        result = run({"JOYDEMO_DEVICE=" + device});
+    }
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, no_joystick_lines);
+    EXPECT_EQ(result.err, "joydemo: " + device +
+                              " darf nicht gelesen werden. Joysticks geh\x94ren meist der "
+                              "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n");
+}
+
+TEST_F(JoydemoProcess, WithNothingNamedTheJoystickDevicesAndThenJoypadsFifoAreTried) {
+    for (int number = 0; number < 32; ++number) {
+        if (access(("/dev/input/js" + std::to_string(number)).c_str(), F_OK) == 0) {
+            GTEST_SKIP() << "this machine has a joystick device";
+        }
+    }
+    const std::string fifo = in_directory("joypad");
+    ASSERT_EQ(symlink("/dev/null", fifo.c_str()), 0);
+    const ProcessResult result = run({"JOYDEMO_DEVICE=", "XDG_RUNTIME_DIR=" + directory_});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, no_joystick_lines);
+    EXPECT_EQ(result.err,
+              "joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.\r\n"
+              "joydemo: " +
+                  fifo + " ist ein symbolischer Link, nicht die FIFO von joypad.\r\n");
+}
+
+TEST_F(JoydemoProcess, ASampleDurationItCannotUseEndsItWithStatus2) {
+    struct Case {
+        std::string value;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"abc", " ist keine ganze Zahl."},
+        {"1.5", " ist keine ganze Zahl."},
+        {" 5", " ist keine ganze Zahl."},
+        {"5us", " ist keine ganze Zahl."},
+        {"-", " ist keine ganze Zahl."},
+        {"-5", " ist negativ."},
+        {"1000001", " ist l\x84nger als eine Sekunde."},
+        {"99999999999999999999999", " ist l\x84nger als eine Sekunde."},
+        {"\x1b[2J", " ist keine ganze Zahl."},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result =
+            run({"JOYDEMO_DEVICE=" + in_directory("missing"), "JOYDEMO_SAMPLE_US=" + c.value});
+        const std::string shown = c.value == "\x1b[2J" ? "?[2J" : c.value;
+        EXPECT_EQ(result.exit_code, 2) << c.value;
+        EXPECT_EQ(result.out, "") << c.value;
+        EXPECT_EQ(result.err, "joydemo: JOYDEMO_SAMPLE_US=\"" + shown + "\"" + c.problem +
+                                  " Erlaubt sind 0 bis 1000000 Mikrosekunden.\r\n")
+            << c.value;
+    }
+    for (const char* value : {"0", "1000000", "+30000", "-0", ""}) {
+        const ProcessResult result = run({"JOYDEMO_DEVICE=" + in_directory("missing"),
+                                          std::string("JOYDEMO_SAMPLE_US=") + value});
+        EXPECT_EQ(result.exit_code, 0) << value;
+        EXPECT_EQ(result.out, no_joystick_lines) << value;
+    }
+}
+
+TEST_F(JoydemoProcess, TheRefusedSampleDurationLeavesTheTerminalUntouched) {
+    test_support::PtySession session(
+        joydemo_, {"JOYDEMO_DEVICE=" + in_directory("missing"), "JOYDEMO_SAMPLE_US=abc"});
+    EXPECT_EQ(session.wait_exit(), 2);
+    EXPECT_TRUE(session.wait_for("ist keine ganze Zahl."));
+    // No screen sequence and no change of mode: the text is all there is.
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos) << session.output();
+}
+
+TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
+    ASSERT_EQ(setenv("JOYDEMO_DEVICE", in_directory("missing").c_str(), 1), 0);
+    const ProcessResult result = test_support::run_process_with_stdout(joydemo_, "", "/dev/full");
+    unsetenv("JOYDEMO_DEVICE");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
+}
+
+TEST_F(JoydemoProcess, AtAUtf8TerminalTheLinesAndTheReasonsAreUtf8) {
+    const std::string device = in_directory("datei");
+    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    test_support::PtySession session(joydemo_, {"JOYDEMO_DEVICE=" + device, "LC_ALL=C.UTF-8"});
+    ASSERT_TRUE(
+        session.wait_for("Beliebige Taste dr\xc3\xbc"
+                         "cken..."))
+        << session.output();
+    session.type("x");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_TRUE(session.wait_for("joydemo: " + device +
+                                 " ist kein Joystick, sondern eine gew\xc3\xb6hnliche Datei."))
+        << session.output();
+}
+
+}  // namespace
