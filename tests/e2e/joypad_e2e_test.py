@@ -328,16 +328,9 @@ class JoypadWithJoydemo(JoypadTest):
         self.assertTrue(os.path.exists(self.fifo), "a FIFO joypad did not make stays")
 
     def test_restarted_joypad_on_its_own_fifo(self):
+        # joypad removes the FIFO it made; joydemo opens the new one at the same path.
         self.start(pad_runs=2)
-        try:
-            self.restart_joypad_then_end_joydemo()
-        except AssertionError:
-            demo_pid = int(self.read_file("joydemo.pid"))
-            fd_dir = f"/proc/{demo_pid}/fd"
-            links = [os.readlink(os.path.join(fd_dir, fd)) for fd in os.listdir(fd_dir)]
-            if f"{self.fifo} (deleted)" in links:
-                self.skipTest("this joydemo keeps reading a FIFO that was removed")
-            raise
+        self.restart_joypad_then_end_joydemo()
         self.assertFalse(os.path.exists(self.fifo))
 
 
