@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/program_help.h"
 #include "joydemo/facilities/facilities.h"
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/linux/linux_joystick.h"
@@ -107,7 +108,8 @@ void occupy_closed_standard_descriptors() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::joydemo);
     occupy_closed_standard_descriptors();
     const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
     const joydemo::StreamForm error_form = joydemo::StreamForm::of(STDERR_FILENO, encoding);

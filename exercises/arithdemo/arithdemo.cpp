@@ -2,6 +2,7 @@
 // single-precision numbers in extended precision, rounded to double and printed with two
 // decimals right before its own line. An invalid operation or a division by zero ends the
 // program with a floating-point error report.
+#include "common/program_help.h"
 #include "exercises/console/format.h"
 #include "exercises/console/input.h"
 #include "exercises/console/output.h"
@@ -10,7 +11,8 @@
 #include "exercises/real_numbers/float_error.h"
 #include "exercises/real_numbers/real_reader.h"
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::arithdemo);
     console::set_extended_environment();
     console::Output& out = console::Output::standard_output();
     console::Input& input = console::Input::standard();

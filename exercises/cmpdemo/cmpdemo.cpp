@@ -2,13 +2,15 @@
 // between them that holds is listed under a heading, in a fixed order.
 #include <cstdint>
 
+#include "common/program_help.h"
 #include "exercises/console/format.h"
 #include "exercises/console/input.h"
 #include "exercises/console/numbers.h"
 #include "exercises/console/output.h"
 #include "exercises/console/program_end.h"
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::cmpdemo);
     console::Output& out = console::Output::standard_output();
     console::Input& input = console::Input::standard();
 

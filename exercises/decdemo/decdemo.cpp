@@ -2,11 +2,13 @@
 // the only difference in the results is the value that b receives.
 #include <cstdint>
 
+#include "common/program_help.h"
 #include "exercises/console/format.h"
 #include "exercises/console/output.h"
 #include "exercises/console/program_end.h"
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::decdemo);
     console::Output& out = console::Output::standard_output();
 
     std::int8_t a = 5;

@@ -2,6 +2,7 @@
 // exactly and printed; any other number is refused with a rebuke.
 #include <cstdint>
 
+#include "common/program_help.h"
 #include "exercises/console/format.h"
 #include "exercises/console/input.h"
 #include "exercises/console/numbers.h"
@@ -9,7 +10,8 @@
 #include "exercises/console/program_end.h"
 #include "exercises/console/unsigned128.h"
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::factdemo);
     console::Output& out = console::Output::standard_output();
     console::Input& input = console::Input::standard();
 

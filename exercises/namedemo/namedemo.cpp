@@ -2,6 +2,7 @@
 // into the full name, and the full name and its length are told.
 #include <cstddef>
 
+#include "common/program_help.h"
 #include "exercises/console/format.h"
 #include "exercises/console/input.h"
 #include "exercises/console/output.h"
@@ -19,7 +20,8 @@ constexpr std::size_t full_name_capacity = 2 * (name_capacity - 1) + 1 + 1;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    suite::answer_help_or_version(argc, argv, suite::help::namedemo);
     console::Output& out = console::Output::standard_output();
     console::Input& input = console::Input::standard();
 

@@ -1,0 +1,42 @@
+// What each program of the suite says of itself under --help, in one place so that the
+// seven texts keep one voice. ASCII only (see help_and_version.cpp).
+#pragma once
+
+#include "common/help_and_version.h"
+
+namespace suite::help {
+
+inline constexpr ProgramHelp sumdemo{
+    "sumdemo",
+    "Addiert zwei feste ganze Zahlen und gibt beide und ihre Summe aus.\n"
+    "Liest nichts.\n"};
+
+inline constexpr ProgramHelp arithdemo{
+    "arithdemo",
+    "Liest zwei reelle Zahlen von der Standardeingabe und gibt ihre Summe, ihre\n"
+    "Differenz, ihr Produkt und ihren Quotienten mit zwei Nachkommastellen aus.\n"};
+
+inline constexpr ProgramHelp decdemo{
+    "decdemo", "Zeigt an einer Zahl, wie sich x-- und --x unterscheiden. Liest nichts.\n"};
+
+inline constexpr ProgramHelp cmpdemo{
+    "cmpdemo",
+    "Liest zwei ganze Zahlen von der Standardeingabe und nennt die Vergleiche,\n"
+    "die zwischen ihnen gelten.\n"};
+
+inline constexpr ProgramHelp namedemo{
+    "namedemo",
+    "Liest einen Vornamen und einen Nachnamen von der Standardeingabe,\n"
+    "vergleicht und verbindet sie und nennt die Zahl der Zeichen.\n"};
+
+inline constexpr ProgramHelp factdemo{
+    "factdemo", "Liest eine Zahl n von 2 bis 30 von der Standardeingabe und gibt n! genau aus.\n"};
+
+inline constexpr ProgramHelp joydemo{
+    "joydemo",
+    "Kalibriert einen Joystick und bewegt mit ihm eine Figur auf einem farbigen\n"
+    "Textbildschirm von 80x25 Zeichen. Der Joystick ist /dev/input/js0 oder die\n"
+    "Datei in JOYDEMO_DEVICE, auch die FIFO von joypad; JOYDEMO_SAMPLE_US setzt\n"
+    "die Dauer einer Abtastung in Mikrosekunden (Vorgabe 1100).\n"};
+
+}  // namespace suite::help
