@@ -109,7 +109,11 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    return "joypad (joydemo suite) " SUITE_VERSION "\n";
+    // The same lines as every program of the suite gives.
+    return "joypad (joydemo suite) " SUITE_VERSION
+           "\n"
+           "Copyright (C) 2026 The joydemo suite authors\n"
+           "Lizenz: MIT.\n";
 }
 
 }  // namespace joypad

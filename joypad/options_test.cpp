@@ -47,7 +47,8 @@ TEST(Options, PathsAndFilesAsTheUserMeantThem) {
 TEST(Options, HelpAndVersionWinWhereverTheyStand) {
     EXPECT_EQ(std::get<InfoRequest>(parse({"--help"})), InfoRequest::help);
     EXPECT_EQ(std::get<InfoRequest>(parse({"/tmp/pad", "--version"})), InfoRequest::version);
-    EXPECT_EQ(version_text(), std::string("joypad (joydemo suite) ") + SUITE_VERSION + "\n");
+    EXPECT_TRUE(
+        version_text().starts_with(std::string("joypad (joydemo suite) ") + SUITE_VERSION + "\n"));
     EXPECT_TRUE(usage_text().starts_with("Usage: joypad [OPTION]... [FIFO]\n"));
 }
 

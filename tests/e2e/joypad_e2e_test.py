@@ -74,7 +74,7 @@ class JoypadAlone(JoypadTest):
             self.assertIn(f"  {option} ", result.stdout)
         result = self.run_joypad("--version")
         self.assertEqual(result.returncode, 0)
-        self.assertRegex(result.stdout, r"^joypad \(joydemo suite\) \d+\.\d+\.\d+\n$")
+        self.assertRegex(result.stdout, r"^joypad \(joydemo suite\) \d+\.\d+\.\d+\n")
         for wrong in (["--hlep"], ["-pad"], ["-"], ["a", "b"], ["--record", "--loop"],
                       ["--loop", "p"]):
             result = self.run_joypad(*wrong)
