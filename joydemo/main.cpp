@@ -1,5 +1,6 @@
 // joydemo on Linux: the real devices put together, and the program run over them.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -95,6 +96,12 @@ EndOfRun end_of_run;
     std::exit(status);
 }
 
+// A second Ctrl+C while the first still waits for an output: the terminal back, and the
+// end a Ctrl+C gives any other program.
+[[noreturn]] void end_at_second_break() {
+    terminal::end_by_signal(SIGINT);
+}
+
 // A standard descriptor that was closed would be handed out again by the next open and
 // the joystick or a pipe would pose as the keyboard or the screen. /dev/null takes its
 // place: as standard input it is at its end at once.
@@ -119,7 +126,7 @@ int main(int argc, char** argv) {
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     joydemo::MonotonicClock clock;
-    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding);
+    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break);
     clock.add_wake_source(keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "joypad/key_decoder.h"
+#include "joypad/key_bindings.h"
 #include "joypad/pad_state.h"
 
 namespace joypad {

@@ -19,9 +19,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "joypad/key_decoder.h"
+#include "common/terminal/input_tokenizer.h"
+#include "common/terminal/raw_session.h"
+#include "common/terminal/write_all.h"
+#include "joypad/key_bindings.h"
 #include "joypad/options.h"
-#include "joypad/raw_terminal.h"
 #include "joypad/recording.h"
 #include "joypad/replay.h"
 #include "joypad/standard_streams.h"
@@ -37,27 +39,46 @@ using std::chrono::milliseconds;
 // How often joypad looks whether a reader came when inotify cannot tell it.
 constexpr milliseconds refresh_interval{250};
 
-volatile std::sig_atomic_t stop_signal = 0;
+// The signal that asked joypad to end, once the terminal and the FIFO are put back.
+int ending_signal = 0;
 
-extern "C" void note_stop_signal(int signal_number) {
-    stop_signal = signal_number;
+// Without a reader a write to a FIFO raises SIGPIPE, where joypad wants EPIPE: it holds
+// no read end of its own, and a replay finds out so that its reader left (the terminal
+// session leaves an ignored signal ignored).
+void ignore_broken_pipes() {
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
-void install_signal_handlers() {
-    // Without a reader a write to a FIFO raises SIGPIPE; joypad keeps its own read end
-    // open so that cannot happen, and ignoring it keeps that a certainty.
-    std::signal(SIGPIPE, SIG_IGN);
-    struct sigaction action {};
-    action.sa_handler = note_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: poll returns at once with EINTR
-    // Every signal that would end joypad goes the ordinary way out instead, which puts the
-    // stick at rest and the terminal back and removes the FIFO.
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                    SIGABRT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL}) {
-        sigaction(signal_number, &action, nullptr);
+// A replay runs without a terminal session, so it notes the ending signals itself, to
+// let go of the stick and remove the FIFO before it ends by them.
+volatile std::sig_atomic_t replay_stop_signal = 0;
+
+extern "C" void note_replay_stop(int signal_number) {
+    if (replay_stop_signal == 0) {
+        replay_stop_signal = signal_number;
     }
 }
+
+void note_ending_signals_for_the_replay() {
+    struct sigaction action {};
+    action.sa_handler = note_replay_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the replay's poll returns at once with EINTR
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL}) {
+        struct sigaction found {};
+        // A signal the process was started with ignored (nohup) stays ignored.
+        if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) {
+            sigaction(signal_number, &action, nullptr);
+        }
+    }
+}
+
+// The terminal as joypad needs it: every key at once, nothing echoed, Ctrl+C a byte
+// (it quits), Ctrl+Z a stop after which the terminal is raw again. joypad writes plain
+// line feeds, and ending signals are noted so that the FIFO is cleaned up first.
+constexpr terminal::SessionOptions session_options{
+    .program_name = "joypad", .keep_output_processing = true, .note_ending_signals = true};
 
 std::string default_fifo_path() {
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
@@ -68,7 +89,7 @@ std::string default_fifo_path() {
 }
 
 void show(const std::string& text) {
-    joypad::write_all(STDOUT_FILENO, text.data(), text.size());
+    terminal::write_all(STDOUT_FILENO, text);
 }
 
 class ElapsedClock {
@@ -96,9 +117,9 @@ std::string fit_to_terminal(std::string line) {
     return line;
 }
 
-// Feeds what the terminal sent to the tracker. False when joypad is to end: q, Ctrl+C,
+// Feeds what the terminal sent to the latch. False when joypad is to end: q, Ctrl+C,
 // Ctrl+D, or the terminal gone.
-bool take_keys(joypad::KeyDecoder& decoder, joypad::StickLatch& latch, milliseconds now) {
+bool take_keys(terminal::InputTokenizer& tokenizer, joypad::StickLatch& latch, milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (count < 0) {
@@ -107,12 +128,15 @@ bool take_keys(joypad::KeyDecoder& decoder, joypad::StickLatch& latch, milliseco
     if (count == 0) {
         return false;
     }
-    std::vector<Key> keys;
-    decoder.feed({bytes.data(), static_cast<std::size_t>(count)}, keys);
+    std::vector<terminal::Token> tokens;
+    tokenizer.feed({bytes.data(), static_cast<std::size_t>(count)}, now, tokens);
+    tokenizer.expire(now, tokens);
     bool go_on = true;
-    for (const Key key : keys) {
-        go_on = go_on && key != Key::quit;
-        latch.press(key, now);
+    for (const terminal::Token& token : tokens) {
+        if (const auto key = joypad::key_for(token)) {
+            go_on = go_on && *key != Key::quit;
+            latch.press(*key, now);
+        }
     }
     return go_on;
 }
@@ -127,12 +151,12 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     if (options.record_file) {
         recording.emplace(*options.record_file);
     }
-    joypad::RawTerminal terminal(STDIN_FILENO, STDOUT_FILENO);
+    terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     show(joypad::help_text(fifo.path()));
 
     const ElapsedClock clock;
     joypad::StickLatch latch(joypad::LatchTimes{});
-    joypad::KeyDecoder decoder;
+    terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
         const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
@@ -154,6 +178,9 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         line += fit_to_terminal(joypad::status_line(
             sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
         line += "\x1b[K";
+        if (session.take_repaint_request()) {
+            shown.clear();  // back from a stop, or resized: the line may be gone
+        }
         if (line != shown) {
             show(line);
             shown = line;
@@ -170,19 +197,24 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
             wake ? static_cast<int>(std::max(*wake - now, milliseconds{0}).count()) : -1;
         // While someone reads, the write end reports the moment the last reader leaves;
         // while nobody does, inotify reports the next one coming.
-        std::array<pollfd, 3> watched{
+        std::array<pollfd, 4> watched{
             pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
             pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
+            pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0},
             pollfd{.fd = reading ? fifo.write_fd() : -1, .events = 0, .revents = 0}};
         const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
-        if (stop_signal != 0) {
+        if (session.noted_signal() != 0) {
+            ending_signal = session.noted_signal();
             break;
+        }
+        if (ready > 0 && watched[2].revents != 0) {
+            session.drain_wake();
         }
         now = clock.now();
         if (ready > 0 && watched[1].revents != 0) {
             fifo.drain_watch();
         }
-        if (ready > 0 && watched[0].revents != 0 && !take_keys(decoder, latch, now)) {
+        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, latch, now)) {
             break;
         }
 
@@ -201,11 +233,13 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
 int run_replay(const joypad::RunOptions& options, const std::string& fifo_path) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
     const joypad::Recording recording = joypad::load_recording(*options.replay_file);
+    note_ending_signals_for_the_replay();
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
     show("joypad: replaying " + *options.replay_file + " on " + fifo.path() +
          "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + fifo.path() + " joydemo\n");
-    joypad::replay(fifo, recording, options.loop, stop_signal);
+    joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    ending_signal = replay_stop_signal;
     return 0;
 }
 
@@ -236,7 +270,7 @@ int run_command_line(std::span<const char* const> arguments) {
         std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
         return 1;
     }
-    install_signal_handlers();
+    ignore_broken_pipes();
     return options.replay_file ? run_replay(options, fifo_path) : run_keys(options, fifo_path);
 }
 
@@ -251,10 +285,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "joypad: %s\n", error.what());
         status = 1;
     }
-    if (stop_signal != 0) {
+    if (ending_signal != 0) {
         // The terminal and the FIFO are put back; now end as the signal asked.
-        std::signal(stop_signal, SIG_DFL);
-        std::raise(stop_signal);
+        terminal::end_by_signal(ending_signal);
     }
     return status;
 }

@@ -18,7 +18,7 @@
 #include <optional>
 
 #include "joypad/hold_tracker.h"
-#include "joypad/key_decoder.h"
+#include "joypad/key_bindings.h"
 #include "joypad/pad_state.h"
 
 namespace joypad {

@@ -2,10 +2,10 @@
 
 #include <cerrno>
 
-#include <termios.h>
 #include <unistd.h>
 
 #include "common/cp437.h"
+#include "common/terminal/terminal_modes.h"
 #include "exercises/console/program_end.h"
 #include "exercises/console/terminal_locale.h"
 
@@ -46,7 +46,7 @@ void Output::open() {
     // One query tells whether the stream is a terminal and how the terminal treats a line
     // feed on its way out.
     termios modes{};
-    terminal_ = tcgetattr(descriptor_, &modes) == 0;
+    terminal_ = terminal::read_modes(descriptor_, modes);
     terminal_adds_carriage_return_ =
         terminal_ && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
     // A prompt must be on the screen before the program waits for its answer, and an

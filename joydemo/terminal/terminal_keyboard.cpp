@@ -9,8 +9,9 @@
 
 namespace joydemo {
 
-TerminalKeyboard::TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding)
-    : input_fd_(input_fd), clock_(clock), decoder_(encoding) {}
+TerminalKeyboard::TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
+                                   void (*second_break)())
+    : input_fd_(input_fd), clock_(clock), decoder_(encoding), second_break_(second_break) {}
 
 std::optional<std::uint8_t> TerminalKeyboard::take_key() {
     read_available();
@@ -40,9 +41,12 @@ bool TerminalKeyboard::input_ended() {
 }
 
 void TerminalKeyboard::read_available() {
-    DecodedKeys decoded;
+    DecodedKeys& decoded = decoded_;
+    decoded.keys.clear();
+    decoded.break_requests = 0;
     std::array<char, 256> bytes{};
-    while (!ended_) {
+    std::size_t taken = 0;
+    while (!ended_ && taken < read_limit) {
         // The terminal is read with VMIN 0, where a read of nothing looks like the end of
         // the input; asking first keeps the two apart.
         pollfd input{input_fd_, POLLIN, 0};
@@ -69,15 +73,24 @@ void TerminalKeyboard::read_available() {
             decoder_.finish(decoded);
             break;
         }
+        taken += static_cast<std::size_t>(count);
         decoder_.feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)), clock_.now(),
                       decoded);
     }
-    decoder_.expire(clock_.now(), decoded);
+    // Where more waits unread, what is begun may well go on in it.
+    if (taken < read_limit) {
+        decoder_.expire(clock_.now(), decoded);
+    }
     take(decoded);
 }
 
-void TerminalKeyboard::take(DecodedKeys& decoded) {
-    break_request_ = break_request_ || decoded.break_request;
+void TerminalKeyboard::take(const DecodedKeys& decoded) {
+    if (decoded.break_requests > 0) {
+        if ((break_request_ || decoded.break_requests > 1) && second_break_ != nullptr) {
+            second_break_();
+        }
+        break_request_ = true;
+    }
     for (const std::uint8_t key : decoded.keys) {
         if (keys_.size() < queue_limit) {
             keys_.push_back(key);

@@ -1,6 +1,10 @@
 // The keyboard, read from standard input without waiting: a terminal in raw mode, or
 // the bytes of a file or pipe. Keys wait in a queue until the program takes them, as
 // in the PC's keyboard buffer.
+//
+// Ctrl+C sets the break request, which the program acts on at its next output or key
+// wait, as the PC did. A figure standing still reaches neither, so a second Ctrl+C while
+// the first still waits calls `second_break`, which ends the program at once.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +13,7 @@
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/linux/wake_source.h"
-#include "joydemo/terminal/key_decoder.h"
+#include "joydemo/terminal/pc_key_decoder.h"
 
 namespace joydemo {
 
@@ -17,24 +21,32 @@ class TerminalKeyboard final : public Keyboard, public WakeSource {
   public:
     // Keys beyond this many, typed and not taken, are dropped.
     static constexpr std::size_t queue_limit = 4096;
+    // Bytes taken from the input at one look, so that an input that never runs dry
+    // (/dev/zero, a flood) still leaves the program its turn.
+    static constexpr std::size_t read_limit = 4096;
 
-    TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding);
+    TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
+                     void (*second_break)() = nullptr);
 
     std::optional<std::uint8_t> take_key() override;
     bool take_break_request() override;
     void discard_keys() override;
     bool input_ended() override;
 
-    int wake_fd() const override { return ended_ ? -1 : input_fd_; }
+    // Not watched while the queue is full: an input that never runs dry would wake every
+    // sleep at once. The program's next look at the keys reads on.
+    int wake_fd() const override { return ended_ || keys_.size() >= queue_limit ? -1 : input_fd_; }
     void on_wake() override { read_available(); }
 
   private:
     void read_available();
-    void take(DecodedKeys& decoded);
+    void take(const DecodedKeys& decoded);
 
     int input_fd_;
     Clock& clock_;
-    KeyDecoder decoder_;
+    PcKeyDecoder decoder_;
+    DecodedKeys decoded_;
+    void (*second_break_)();
     std::deque<std::uint8_t> keys_;
     bool break_request_ = false;
     bool ended_ = false;

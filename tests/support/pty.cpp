@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +26,60 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
+
+PseudoTerminal::PseudoTerminal() {
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    if (openpty(&controller_, &terminal_, nullptr, nullptr, &size) != 0) {
+        ADD_FAILURE() << "openpty: " << std::strerror(errno);
+    }
+}
+
+PseudoTerminal::~PseudoTerminal() {
+    close(controller_);
+    close(terminal_);
+}
+
+std::string PseudoTerminal::take_output() {
+    std::string out;
+    char bytes[4096];
+    pollfd readable{controller_, POLLIN, 0};
+    while (poll(&readable, 1, 100) > 0) {
+        const ssize_t count = read(controller_, bytes, sizeof bytes);
+        if (count <= 0) {
+            break;
+        }
+        out.append(bytes, static_cast<std::size_t>(count));
+    }
+    return out;
+}
+
+void PseudoTerminal::type(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(controller_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            ADD_FAILURE() << "write to terminal: " << std::strerror(errno);
+            return;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+termios PseudoTerminal::mode() const {
+    termios current{};
+    tcgetattr(terminal_, &current);
+    return current;
+}
+
+bool same_mode(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag &&
+           std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env,
                        tcflag_t cleared_output_modes) {

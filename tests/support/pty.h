@@ -12,6 +12,32 @@
 
 namespace test_support {
 
+// A pseudo-terminal pair held by the test itself, for code that runs in the test's own
+// process (or a fork of it) with the terminal side as its descriptor: 80x25, in the
+// terminal's default mode.
+class PseudoTerminal {
+  public:
+    PseudoTerminal();
+    ~PseudoTerminal();
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    // The terminal side, as a program sees it.
+    int terminal_fd() const { return terminal_; }
+    // What was written to the terminal, once nothing more arrives for a moment.
+    std::string take_output();
+    // Types `bytes` as if at the keyboard.
+    void type(std::string_view bytes);
+    termios mode() const;
+
+  private:
+    int controller_ = -1;
+    int terminal_ = -1;
+};
+
+// The parts of two terminal modes that the terminal acts on.
+bool same_mode(const termios& a, const termios& b);
+
 class PtySession {
   public:
     // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard

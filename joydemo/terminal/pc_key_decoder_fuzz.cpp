@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "joydemo/terminal/key_decoder.h"
+#include "joydemo/terminal/pc_key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto encoding =
         (data[0] & 1) != 0 ? joydemo::TextEncoding::latin1 : joydemo::TextEncoding::utf8;
     const std::size_t chunk = 1 + (data[0] >> 1) % 16;
-    joydemo::KeyDecoder decoder(encoding);
+    joydemo::PcKeyDecoder decoder(encoding);
     joydemo::DecodedKeys decoded;
     std::chrono::nanoseconds now{0};
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);

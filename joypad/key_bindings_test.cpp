@@ -1,4 +1,4 @@
-#include "joypad/key_decoder.h"
+#include "joypad/key_bindings.h"
 
 #include <string>
 #include <vector>
@@ -8,11 +8,27 @@
 namespace joypad {
 namespace {
 
-std::vector<Key> decode(std::string_view bytes) {
-    KeyDecoder decoder;
+// The keys of `bytes` fed in the pieces given, all at one moment.
+std::vector<Key> keys_of(std::initializer_list<std::string_view> pieces, bool input_ends = true) {
+    terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
+    std::vector<terminal::Token> tokens;
+    for (const std::string_view piece : pieces) {
+        tokenizer.feed(piece, std::chrono::nanoseconds{0}, tokens);
+    }
+    if (input_ends) {
+        tokenizer.finish(tokens);
+    }
     std::vector<Key> keys;
-    decoder.feed(bytes, keys);
+    for (const terminal::Token& token : tokens) {
+        if (const auto key = key_for(token)) {
+            keys.push_back(*key);
+        }
+    }
     return keys;
+}
+
+std::vector<Key> decode(std::string_view bytes) {
+    return keys_of({bytes});
 }
 
 struct Case {
@@ -21,14 +37,14 @@ struct Case {
     std::vector<Key> keys;
 };
 
-class KeyDecoderTable : public testing::TestWithParam<Case> {};
+class KeyBindingTable : public testing::TestWithParam<Case> {};
 
-TEST_P(KeyDecoderTable, Decodes) {
+TEST_P(KeyBindingTable, Decodes) {
     EXPECT_EQ(decode(GetParam().bytes), GetParam().keys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, KeyDecoderTable,
+    Keys, KeyBindingTable,
     testing::Values(
         Case{"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key::up, Key::down, Key::right, Key::left}},
         Case{"Ss3Arrows", "\x1bOA\x1bOD", {Key::up, Key::left}},
@@ -58,19 +74,16 @@ INSTANTIATE_TEST_SUITE_P(
              "d",
              {Key::right}},
         Case{"EscapesInARowThenArrow", "\x1b\x1b\x1b[B", {Key::down}},
-        Case{"BrokenSequenceStartsAfresh", "\x1b[1\x1b[A", {Key::up}}),
+        Case{"BrokenSequenceStartsAfresh", "\x1b[1\x1b[A", {Key::up}},
+        Case{"LinuxConsoleFunctionKeysAreDropped", "\x1b[[A\x1b[[D", {}},
+        Case{"PrivateSequencesAreDropped", "\x1b[?1u\x1b[>1A", {}}),
     [](const testing::TestParamInfo<Case>& case_info) {
         return std::string(case_info.param.name);
     });
 
-TEST(KeyDecoder, SequenceSplitAcrossReadsIsOneKey) {
-    KeyDecoder decoder;
-    std::vector<Key> keys;
-    decoder.feed("\x1b", keys);
-    decoder.feed("[1;", keys);
-    EXPECT_TRUE(keys.empty());
-    decoder.feed("5Dq", keys);
-    EXPECT_EQ(keys, (std::vector<Key>{Key::left, Key::quit}));
+TEST(KeyBindings, SequenceSplitAcrossReadsIsOneKey) {
+    EXPECT_TRUE(keys_of({"\x1b", "[1;"}, false).empty());
+    EXPECT_EQ(keys_of({"\x1b", "[1;", "5Dq"}), (std::vector<Key>{Key::left, Key::quit}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "joydemo/terminal/key_decoder.h"
+#include "joydemo/terminal/pc_key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@ using std::chrono::milliseconds;
 using Keys = std::vector<std::uint8_t>;
 
 DecodedKeys decode_all(std::string_view bytes, TextEncoding encoding = TextEncoding::utf8) {
-    KeyDecoder decoder(encoding);
+    PcKeyDecoder decoder(encoding);
     DecodedKeys decoded;
     decoder.feed(bytes, milliseconds{0}, decoded);
     decoder.finish(decoded);
     return decoded;
 }
 
-TEST(KeyDecoder, EachKeyGivesItsPcCode) {
+TEST(PcKeyDecoder, EachKeyGivesItsPcCode) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -55,20 +55,27 @@ TEST(KeyDecoder, EachKeyGivesItsPcCode) {
     for (const Case& c : cases) {
         const DecodedKeys decoded = decode_all(c.bytes);
         EXPECT_EQ(decoded.keys, c.keys) << c.name;
-        EXPECT_FALSE(decoded.break_request) << c.name;
+        EXPECT_EQ(decoded.break_requests, 0) << c.name;
     }
 }
 
-TEST(KeyDecoder, CtrlCIsTheBreakRequestAndNoKey) {
+TEST(PcKeyDecoder, CtrlCIsTheBreakRequestAndNoKey) {
     const DecodedKeys decoded = decode_all(
         "a\x03"
         "b");
     EXPECT_EQ(decoded.keys, (Keys{'a', 'b'}));
-    EXPECT_TRUE(decoded.break_request);
+    EXPECT_EQ(decoded.break_requests, 1);
 }
 
-TEST(KeyDecoder, ASequenceSplitBetweenReadsIsOneKey) {
-    KeyDecoder decoder(TextEncoding::utf8);
+TEST(PcKeyDecoder, EachCtrlCCountsAndEscapeBeforeItStaysAKey) {
+    EXPECT_EQ(decode_all("\x03\x03").break_requests, 2);
+    const DecodedKeys escape_then_break = decode_all("\x1b\x03");
+    EXPECT_EQ(escape_then_break.keys, Keys{27});
+    EXPECT_EQ(escape_then_break.break_requests, 1);
+}
+
+TEST(PcKeyDecoder, ASequenceSplitBetweenReadsIsOneKey) {
+    PcKeyDecoder decoder(TextEncoding::utf8);
     DecodedKeys decoded;
     decoder.feed("\x1b", milliseconds{0}, decoded);
     decoder.feed("[1;", milliseconds{10}, decoded);
@@ -78,29 +85,29 @@ TEST(KeyDecoder, ASequenceSplitBetweenReadsIsOneKey) {
     EXPECT_TRUE(decoder.idle());
 }
 
-TEST(KeyDecoder, ALoneEscapeIsTheEscapeKeyOnceItsTimeOutHasPassed) {
-    KeyDecoder decoder(TextEncoding::utf8);
+TEST(PcKeyDecoder, ALoneEscapeIsTheEscapeKeyOnceItsTimeOutHasPassed) {
+    PcKeyDecoder decoder(TextEncoding::utf8);
     DecodedKeys decoded;
     decoder.feed("\x1b", milliseconds{1000}, decoded);
-    decoder.expire(milliseconds{1000} + KeyDecoder::escape_timeout - milliseconds{1}, decoded);
+    decoder.expire(milliseconds{1000} + PcKeyDecoder::escape_timeout - milliseconds{1}, decoded);
     EXPECT_EQ(decoded.keys, Keys{});
-    decoder.expire(milliseconds{1000} + KeyDecoder::escape_timeout, decoded);
+    decoder.expire(milliseconds{1000} + PcKeyDecoder::escape_timeout, decoded);
     EXPECT_EQ(decoded.keys, Keys{27});
     // What follows later is a key of its own.
     decoder.feed("[A", milliseconds{2000}, decoded);
     EXPECT_EQ(decoded.keys, (Keys{27, '[', 'A'}));
 }
 
-TEST(KeyDecoder, ASequenceCutShortCountsAsOneKeyAfterTheTimeOut) {
-    KeyDecoder decoder(TextEncoding::utf8);
+TEST(PcKeyDecoder, ASequenceCutShortCountsAsOneKeyAfterTheTimeOut) {
+    PcKeyDecoder decoder(TextEncoding::utf8);
     DecodedKeys decoded;
     decoder.feed("\x1b[1;", milliseconds{0}, decoded);
-    decoder.expire(KeyDecoder::escape_timeout, decoded);
+    decoder.expire(PcKeyDecoder::escape_timeout, decoded);
     EXPECT_EQ(decoded.keys, Keys{0});
     EXPECT_TRUE(decoder.idle());
 }
 
-TEST(KeyDecoder, Latin1TerminalsSendOneBytePerLetter) {
+TEST(PcKeyDecoder, Latin1TerminalsSendOneBytePerLetter) {
     EXPECT_EQ(decode_all("\xe4\xdf"
                          "a",
                          TextEncoding::latin1)

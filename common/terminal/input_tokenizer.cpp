@@ -1,0 +1,239 @@
+#include "common/terminal/input_tokenizer.h"
+
+#include <limits>
+
+namespace terminal {
+namespace {
+
+constexpr std::uint8_t escape_byte = 0x1B;
+
+bool is_body_byte(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+bool is_final(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+Token simple_token(TokenKind kind, char32_t code = 0) {
+    Token token;
+    token.kind = kind;
+    token.code = code;
+    return token;
+}
+
+// The `index`th piece of `text` between `separator`s, or nothing when there are fewer.
+std::optional<std::string_view> piece(std::string_view text, char separator, std::size_t index) {
+    for (std::size_t skipped = 0; skipped < index; ++skipped) {
+        const std::size_t end = text.find(separator);
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        text.remove_prefix(end + 1);
+    }
+    return text.substr(0, text.find(separator));
+}
+
+}  // namespace
+
+char Token::marker() const {
+    const std::string_view all = body();
+    if (!all.empty() && all.front() >= '<' && all.front() <= '?') {
+        return all.front();
+    }
+    return 0;
+}
+
+std::optional<std::uint32_t> Token::number(std::size_t field, std::size_t part) const {
+    std::string_view parameters = body();
+    if (marker() != 0) {
+        parameters.remove_prefix(1);
+    }
+    const auto field_text = piece(parameters, ';', field);
+    if (!field_text) {
+        return std::nullopt;
+    }
+    const auto digits = piece(*field_text, ':', part);
+    if (!digits || digits->empty()) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char digit : *digits) {
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(digit - '0');
+        if (value > std::numeric_limits<std::uint32_t>::max()) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+KeyEvent key_event(const Token& token) {
+    if (token.kind != TokenKind::csi) {
+        return KeyEvent::press;
+    }
+    const auto event = token.number(1, 1);
+    if (event == 2U) {
+        return KeyEvent::repeat;
+    }
+    if (event == 3U) {
+        return KeyEvent::release;
+    }
+    return KeyEvent::press;
+}
+
+void InputTokenizer::feed(std::string_view bytes, std::chrono::nanoseconds now,
+                          std::vector<Token>& out) {
+    for (const char raw : bytes) {
+        const auto byte = static_cast<std::uint8_t>(raw);
+        if (idle() || byte == escape_byte) {
+            pending_since_ = now;
+        }
+        take(byte, out);
+    }
+}
+
+void InputTokenizer::expire(std::chrono::nanoseconds now, std::vector<Token>& out) {
+    if (!idle() && now - pending_since_ >= escape_timeout) {
+        complete_pending(out);
+    }
+}
+
+void InputTokenizer::finish(std::vector<Token>& out) {
+    if (!idle()) {
+        complete_pending(out);
+    }
+}
+
+void InputTokenizer::complete_pending(std::vector<Token>& out) {
+    switch (phase_) {
+        case Phase::ground:
+            out.push_back(simple_token(TokenKind::character, cp437::replacement_character));
+            break;
+        case Phase::escape:
+            out.push_back(simple_token(TokenKind::escape_key));
+            break;
+        case Phase::alt_character:
+            out.push_back(simple_token(TokenKind::alt, cp437::replacement_character));
+            break;
+        case Phase::control:
+        case Phase::control_linux:
+        case Phase::single_shift:
+            out.push_back(simple_token(TokenKind::broken_sequence));
+            break;
+    }
+    phase_ = Phase::ground;
+    utf8_ = cp437::Utf8Decoder{};
+}
+
+void InputTokenizer::take(std::uint8_t byte, std::vector<Token>& out) {
+    switch (phase_) {
+        case Phase::ground:
+            take_ground(byte, out);
+            return;
+        case Phase::escape:
+            if (byte == '[') {
+                begin_sequence(TokenKind::csi);
+                phase_ = Phase::control;
+            } else if (byte == 'O') {
+                begin_sequence(TokenKind::ss3);
+                phase_ = Phase::single_shift;
+            } else if (byte == escape_byte) {
+                // The first was the Escape key; the second may begin a sequence.
+                out.push_back(simple_token(TokenKind::escape_key));
+            } else if (byte >= 0x80 && encoding_ == InputEncoding::utf8) {
+                phase_ = Phase::alt_character;
+                take_alt_character(byte, out);
+            } else {
+                out.push_back(simple_token(TokenKind::alt, byte));
+                phase_ = Phase::ground;
+            }
+            return;
+        case Phase::alt_character:
+            take_alt_character(byte, out);
+            return;
+        case Phase::control:
+            if (byte == '[' && sequence_.body_length == 0) {
+                add_to_body('[');
+                phase_ = Phase::control_linux;
+                return;
+            }
+            take_sequence_byte(byte, out);
+            return;
+        case Phase::single_shift:
+            take_sequence_byte(byte, out);
+            return;
+        case Phase::control_linux:
+            phase_ = Phase::ground;
+            if (is_final(byte)) {
+                sequence_.final_byte = static_cast<char>(byte);
+                out.push_back(sequence_);
+            } else {
+                out.push_back(simple_token(TokenKind::broken_sequence));
+                take_ground(byte, out);
+            }
+            return;
+    }
+}
+
+void InputTokenizer::take_sequence_byte(std::uint8_t byte, std::vector<Token>& out) {
+    if (is_body_byte(byte)) {
+        add_to_body(static_cast<char>(byte));
+        return;
+    }
+    phase_ = Phase::ground;
+    if (is_final(byte)) {
+        sequence_.final_byte = static_cast<char>(byte);
+        out.push_back(sequence_);
+        return;
+    }
+    out.push_back(simple_token(TokenKind::broken_sequence));
+    take_ground(byte, out);
+}
+
+void InputTokenizer::take_alt_character(std::uint8_t byte, std::vector<Token>& out) {
+    const auto decoded = utf8_.feed(byte);
+    if (decoded) {
+        out.push_back(simple_token(TokenKind::alt, *decoded));
+    }
+    if (!utf8_.in_sequence()) {
+        phase_ = Phase::ground;
+    }
+    if (utf8_.take_again()) {
+        take_ground(byte, out);
+    }
+}
+
+void InputTokenizer::take_ground(std::uint8_t byte, std::vector<Token>& out) {
+    if (encoding_ == InputEncoding::utf8 && (byte >= 0x80 || utf8_.in_sequence())) {
+        if (const auto decoded = utf8_.feed(byte)) {
+            out.push_back(simple_token(TokenKind::character, *decoded));
+        }
+        if (utf8_.take_again()) {
+            take_ground(byte, out);
+        }
+        return;
+    }
+    if (byte == escape_byte) {
+        phase_ = Phase::escape;
+        return;
+    }
+    out.push_back(simple_token(TokenKind::character, byte));
+}
+
+void InputTokenizer::begin_sequence(TokenKind kind) {
+    sequence_ = Token{};
+    sequence_.kind = kind;
+}
+
+void InputTokenizer::add_to_body(char byte) {
+    if (sequence_.body_length < Token::body_capacity) {
+        sequence_.body_bytes[sequence_.body_length] = byte;
+        ++sequence_.body_length;
+    } else {
+        sequence_.body_truncated = true;
+    }
+}
+
+}  // namespace terminal

@@ -1,0 +1,443 @@
+#include "common/terminal/raw_session.h"
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "common/terminal/terminal_modes.h"
+#include "common/terminal/write_all.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::string_view hide_cursor = "\x1b[?25l";
+constexpr std::string_view enter_alternate = "\x1b[?1049h\x1b[?25l";
+constexpr std::string_view leave_stream = "\x1b[0m\x1b[?25h";
+// Clearing first matters where there is no alternate screen (the Linux console): there
+// the view is left blank with the cursor at the top left, as setting the PC's video
+// mode again leaves it; elsewhere it only blanks the alternate screen on the way out.
+constexpr std::string_view leave_full_screen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+
+// Signals whose default action ends the process and that only ask for the end: with
+// `note_ending_signals` the program gets to clean up first.
+constexpr std::array<int, 15> request_signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE,
+                                                 SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ,
+                                                 SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// Signals after which nothing of the program can be trusted to run: the terminal is put
+// back from inside the handler, and the process ends at once.
+constexpr std::array<int, 2> abort_signals = {SIGABRT, SIGSYS};
+// Faults of the running code; their handler runs on a stack of its own, so that even an
+// overflowed stack gets its terminal back.
+constexpr std::array<int, 5> fault_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+// What the signal handlers know of the session, set up before any handler is installed.
+// The handlers only read it, apart from the flags, which are single sig_atomic_t stores.
+struct TerminalSeenBySignals {
+    int input_fd = -1;
+    int output_fd = -1;
+    bool input_is_terminal = false;
+    bool output_is_terminal = false;
+    bool note_ending_signals = false;
+    const char* program_name = "";
+    termios saved_mode{};
+    termios raw_mode{};
+    int wake_read_fd = -1;
+    int wake_write_fd = -1;
+    void (*last_words)() = nullptr;
+    volatile std::sig_atomic_t active = 0;
+    volatile std::sig_atomic_t full_screen = 0;
+    volatile std::sig_atomic_t repaint = 0;
+    // Between giving the terminal back for a stop and taking it again.
+    volatile std::sig_atomic_t stopped = 0;
+    volatile std::sig_atomic_t noted_signal = 0;
+};
+
+TerminalSeenBySignals terminal_for_handlers;
+// The handler before the session's, given back when the session ends.
+std::terminate_handler previous_terminate = nullptr;
+
+std::array<char, 64 * 1024> fault_stack{};
+
+template <std::size_t size>
+void add_all(sigset_t& set, const std::array<int, size>& signals) {
+    for (const int signal_number : signals) {
+        sigaddset(&set, signal_number);
+    }
+}
+
+// Every signal the session handles apart from the faults: none of their handlers may run
+// inside another.
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    add_all(set, request_signals);
+    add_all(set, abort_signals);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        sigaddset(&set, signal_number);
+    }
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
+    sigaddset(&set, SIGWINCH);
+    return set;
+}
+
+// Async-signal-safe: only write, set_modes and flag stores.
+void put_terminal_back() {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    if (state.active == 0) {
+        return;
+    }
+    if (state.output_is_terminal) {
+        write_all(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
+    }
+    if (state.input_is_terminal) {
+        set_modes(state.input_fd, state.saved_mode);
+    }
+}
+
+// The last restore of the run: nothing afterwards takes the terminal again, nor restores
+// it a second time.
+void put_terminal_back_for_good() {
+    put_terminal_back();
+    terminal_for_handlers.active = 0;
+}
+
+bool take_terminal_again() {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    if (state.active == 0) {
+        return true;
+    }
+    bool taken = true;
+    if (state.input_is_terminal) {
+        taken = set_modes(state.input_fd, state.raw_mode);
+    }
+    if (state.output_is_terminal) {
+        write_all(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
+    }
+    return taken;
+}
+
+void wake_up() {
+    const char note = 1;
+    const int saved_errno = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(terminal_for_handlers.wake_write_fd, &note, 1);
+    errno = saved_errno;
+}
+
+// Ends the process the way `signal_number` would have without a handler, so the parent
+// sees which signal it was.
+[[noreturn]] void die_by(int signal_number) {
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    sigaction(signal_number, &default_action, nullptr);
+    sigset_t just_this;
+    sigemptyset(&just_this);
+    sigaddset(&just_this, signal_number);
+    sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+    raise(signal_number);
+    _exit(128 + signal_number);
+}
+
+[[noreturn]] void end_at_once(int signal_number) {
+    put_terminal_back_for_good();
+    if (terminal_for_handlers.last_words != nullptr) {
+        terminal_for_handlers.last_words();
+    }
+    die_by(signal_number);
+}
+
+extern "C" void on_ending_signal(int signal_number) {
+    end_at_once(signal_number);
+}
+
+extern "C" void on_request_to_end(int signal_number) {
+    // The first request decides how the program ends; a second one (a hang-up with a
+    // SIGTERM behind it) must not cut its clean-up short.
+    if (terminal_for_handlers.noted_signal == 0) {
+        terminal_for_handlers.noted_signal = signal_number;
+    }
+    wake_up();
+}
+
+extern "C" void on_stop_signal(int);
+
+// From inside the handler, where nothing may be reported: the handler was installed this
+// way once already, so this cannot fail.
+void reinstall_stop_handler() {
+    struct sigaction again {};
+    again.sa_handler = on_stop_signal;
+    again.sa_mask = handled_signals();
+    again.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &again, nullptr);
+}
+
+extern "C" void on_stop_signal(int) {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    const int saved_errno = errno;
+    put_terminal_back();
+    std::signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    state.stopped = 1;
+    raise(SIGTSTP);
+    // Here again after SIGCONT, whose handler has taken the terminal back; or at once,
+    // when the kernel discarded the stop because no shell could continue the program
+    // (an orphaned process group): then the terminal is taken back here.
+    sigset_t continuing;
+    sigemptyset(&continuing);
+    sigaddset(&continuing, SIGCONT);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &continuing, &previous);
+    if (state.stopped != 0) {
+        state.stopped = 0;
+        take_terminal_again();
+        state.repaint = 1;
+        wake_up();
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    reinstall_stop_handler();
+    errno = saved_errno;
+}
+
+extern "C" void on_continue(int) {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    // A SIGCONT without a stop before it changes nothing.
+    if (state.stopped == 0) {
+        return;
+    }
+    const int saved_errno = errno;
+    state.stopped = 0;
+    take_terminal_again();
+    state.repaint = 1;
+    wake_up();
+    errno = saved_errno;
+}
+
+extern "C" void on_resize(int) {
+    terminal_for_handlers.repaint = 1;
+    wake_up();
+}
+
+[[noreturn]] void fail_at_start(const char* what) {
+    const int error = errno;
+    std::fprintf(stderr, "%s: %s: %s\n", terminal_for_handlers.program_name, what,
+                 std::strerror(error));
+    std::exit(1);
+}
+
+bool ignored_from_the_start(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Fails only for a signal number the kernel does not know, which would be a fault here.
+void install(int signal_number, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = handled_signals();
+    action.sa_flags = flags;
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+        fail_at_start("Die Signalbehandlung konnte nicht eingerichtet werden");
+    }
+}
+
+void install_unless_ignored(int signal_number, void (*handler)(int), int flags) {
+    if (!ignored_from_the_start(signal_number)) {
+        install(signal_number, handler, flags);
+    }
+}
+
+void on_terminate() {
+    put_terminal_back_for_good();
+    const char* name = terminal_for_handlers.program_name;
+    try {
+        if (const std::exception_ptr current = std::current_exception()) {
+            std::rethrow_exception(current);
+        }
+        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler\n", name);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "%s: Abbruch, der Speicher reicht nicht\n", name);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler: %s\n", name, error.what());
+    } catch (...) {
+        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler\n", name);
+    }
+    std::abort();
+}
+
+void install_handlers(bool note_ending_signals) {
+    // Noted signals must interrupt a poll or read, so the program sees them at once.
+    const auto request_handler = note_ending_signals ? on_request_to_end : on_ending_signal;
+    const int request_flags = note_ending_signals ? SA_NODEFER : (SA_NODEFER | SA_RESTART);
+    for (const int signal_number : request_signals) {
+        install_unless_ignored(signal_number, request_handler, request_flags);
+    }
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+        install_unless_ignored(signal_number, request_handler, request_flags);
+    }
+    for (const int signal_number : abort_signals) {
+        install(signal_number, on_ending_signal, SA_NODEFER);
+    }
+    stack_t alternate{};
+    alternate.ss_sp = fault_stack.data();
+    alternate.ss_size = fault_stack.size();
+    // Without a stack of its own the handler still runs for every fault but an overflow.
+    sigaltstack(&alternate, nullptr);
+    for (const int signal_number : fault_signals) {
+        install(signal_number, on_ending_signal, SA_NODEFER | SA_ONSTACK);
+    }
+    install_unless_ignored(SIGTSTP, on_stop_signal, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
+    install(SIGWINCH, on_resize, SA_RESTART);
+    previous_terminate = std::set_terminate(on_terminate);
+}
+
+}  // namespace
+
+RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& options)
+    : input_fd_(input_fd), output_fd_(output_fd) {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    state.program_name = options.program_name;
+    state.note_ending_signals = options.note_ending_signals;
+    state.noted_signal = 0;
+    state.last_words = nullptr;
+    output_is_terminal_ = isatty(output_fd) == 1;
+    input_is_terminal_ = isatty(input_fd) == 1;
+    if (input_is_terminal_ && !read_modes(input_fd, state.saved_mode)) {
+        fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
+    }
+    state.input_fd = input_fd;
+    state.output_fd = output_fd;
+    state.output_is_terminal = output_is_terminal_;
+    state.input_is_terminal = input_is_terminal_;
+    if (input_is_terminal_) {
+        termios raw = state.saved_mode;
+        // Ctrl+C must arrive as a byte (it is the Break key, or a key of the program);
+        // Ctrl+Z and Ctrl+\ keep their signals. Enter gives CR as on the PC, and Ctrl+S
+        // and Ctrl+Q are keys.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
+        if (!options.keep_output_processing) {
+            raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        }
+        raw.c_cc[VINTR] = _POSIX_VDISABLE;
+        raw.c_cc[VMIN] = 0;
+        raw.c_cc[VTIME] = 0;
+        state.raw_mode = raw;
+    }
+    std::array<int, 2> wake_pipe{-1, -1};
+    if (pipe2(wake_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+        fail_at_start("Die Signalbehandlung konnte nicht eingerichtet werden");
+    }
+    state.wake_read_fd = wake_pipe[0];
+    state.wake_write_fd = wake_pipe[1];
+    state.full_screen = 0;
+    state.repaint = 0;
+    state.stopped = 0;
+    install_handlers(options.note_ending_signals);
+    state.active = 1;
+    if (!take_terminal_again()) {
+        const int error = errno;
+        put_terminal_back_for_good();
+        errno = error;
+        fail_at_start("Das Terminal konnte nicht eingerichtet werden");
+    }
+}
+
+RawSession::~RawSession() {
+    restore();
+    std::set_terminate(previous_terminate);
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    if (state.wake_read_fd >= 0) {
+        ::close(state.wake_read_fd);
+        ::close(state.wake_write_fd);
+        state.wake_read_fd = -1;
+        state.wake_write_fd = -1;
+    }
+}
+
+bool RawSession::write(std::string_view bytes) {
+    return write_all(output_fd_, bytes);
+}
+
+void RawSession::enter_full_screen() {
+    terminal_for_handlers.full_screen = 1;
+    if (output_is_terminal_) {
+        write_all(output_fd_, enter_alternate);
+    }
+}
+
+bool RawSession::full_screen() const {
+    return terminal_for_handlers.full_screen != 0;
+}
+
+void RawSession::restore() {
+    // With the session's signals held off, a signal cannot restore a second time between
+    // the two steps, nor take the terminal back in the middle.
+    const sigset_t held = handled_signals();
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &held, &previous);
+    put_terminal_back_for_good();
+    terminal_for_handlers.full_screen = 0;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool RawSession::take_repaint_request() {
+    if (terminal_for_handlers.repaint == 0) {
+        return false;
+    }
+    terminal_for_handlers.repaint = 0;
+    return true;
+}
+
+void RawSession::size(int& width, int& height) const {
+    winsize window{};
+    if (ioctl(output_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
+        width = window.ws_col;
+        height = window.ws_row;
+    } else {
+        width = 80;
+        height = 25;
+    }
+}
+
+int RawSession::wake_fd() const {
+    return terminal_for_handlers.wake_read_fd;
+}
+
+void RawSession::drain_wake() const {
+    std::array<char, 64> notes{};
+    while (::read(terminal_for_handlers.wake_read_fd, notes.data(), notes.size()) > 0) {
+    }
+}
+
+int RawSession::noted_signal() const {
+    return terminal_for_handlers.noted_signal;
+}
+
+void RawSession::set_last_words(void (*last_words)()) {
+    terminal_for_handlers.last_words = last_words;
+}
+
+void end_by_signal(int signal_number) {
+    const sigset_t held = handled_signals();
+    sigprocmask(SIG_BLOCK, &held, nullptr);
+    put_terminal_back_for_good();
+    die_by(signal_number);
+}
+
+}  // namespace terminal

@@ -1,0 +1,87 @@
+// The terminal a full-screen program runs on, and the promise to leave it as it was
+// found.
+//
+// From construction on, the keyboard is in raw mode (no echo, no line editing, Ctrl+C
+// as a plain byte; Ctrl+Z and Ctrl+\ keep their signals) and the cursor is hidden; the
+// alternate screen comes with `enter_full_screen`. Every way out puts it all back:
+// `restore` on the program's own ends; for every signal whose default action ends the
+// process, a path inside the handler (one write, one mode change) before the process
+// ends by that same signal, so the parent sees it; for the faults (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL …) the same, as far as a broken process can; std::terminate (an
+// exception nobody caught, std::bad_alloc among them) likewise, with a line on standard
+// error. SIGTSTP puts the terminal back and stops; SIGCONT takes it again and asks for a
+// repaint, as SIGWINCH does. A signal the process was started with ignored (nohup's
+// SIGHUP, a background job's SIGINT) stays ignored.
+//
+// Signal handlers reach the session through process-wide state, so there is only ever
+// one session at a time.
+#pragma once
+
+#include <string_view>
+
+namespace terminal {
+
+struct SessionOptions {
+    // Shown before the start-up failure messages: "joydemo: …".
+    const char* program_name = "";
+    // Keep the terminal's output processing (a line feed shown as CR LF) for programs
+    // that write plain line feeds; off where the program writes CR LF itself.
+    bool keep_output_processing = false;
+    // SIGINT, SIGTERM, SIGHUP and the other signals that only ask for an end (not the
+    // faults nor SIGABRT) are noted for the program to end by `end_by_signal` after its
+    // own clean-up, instead of ending it at once. The first one noted is kept.
+    bool note_ending_signals = false;
+};
+
+class RawSession {
+  public:
+    // Ends the process with a message on standard error and status 1 when the
+    // terminal's mode cannot be set or a signal handler cannot be installed: going on
+    // would leave the terminal raw behind a signal.
+    RawSession(int input_fd, int output_fd, const SessionOptions& options);
+    ~RawSession();
+    RawSession(const RawSession&) = delete;
+    RawSession& operator=(const RawSession&) = delete;
+
+    bool input_is_terminal() const { return input_is_terminal_; }
+    bool output_is_terminal() const { return output_is_terminal_; }
+    int input_fd() const { return input_fd_; }
+    int output_fd() const { return output_fd_; }
+
+    // Writes all of `bytes` to the terminal at once; false when it took not all of them.
+    bool write(std::string_view bytes);
+    // The alternate screen, as full-screen programs use, with the cursor hidden.
+    void enter_full_screen();
+    bool full_screen() const;
+    // Cursor shown, colours reset, the alternate screen left, the keyboard's mode as it
+    // was. Safe to call more than once.
+    void restore();
+    // True once after the terminal changed size or came back from a stop.
+    bool take_repaint_request();
+    // The terminal's size in cells, 80x25 where it cannot say.
+    void size(int& width, int& height) const;
+
+    // Signals write a byte to a pipe so that a program asleep in poll wakes up for them:
+    // its reading end, and the call that empties it.
+    int wake_fd() const;
+    void drain_wake() const;
+
+    // With `note_ending_signals`: the signal noted, 0 while there is none.
+    int noted_signal() const;
+
+    // Called inside the handler of a signal that ends the process at once, after the
+    // terminal is back: it must be async-signal-safe (unlink, write, close).
+    void set_last_words(void (*last_words)());
+
+  private:
+    int input_fd_;
+    int output_fd_;
+    bool input_is_terminal_ = false;
+    bool output_is_terminal_ = false;
+};
+
+// Puts the terminal of the session under way back (if any) and ends the process by
+// `signal_number` with its default action, as if the signal had not been caught.
+[[noreturn]] void end_by_signal(int signal_number);
+
+}  // namespace terminal

@@ -1,0 +1,316 @@
+// The session over a pseudo-terminal: raw mode and the hidden cursor from the start,
+// the full-screen view, and the terminal put back on every way out. Each way out that
+// ends the process runs in a child, which the test then inspects from outside.
+#include "common/terminal/raw_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "tests/support/pty.h"
+
+namespace terminal {
+namespace {
+
+using test_support::PseudoTerminal;
+using test_support::same_mode;
+
+const std::string hidden = "\x1b[?25l";
+const std::string full_screen = "\x1b[?1049h\x1b[?25l";
+const std::string leave_full_screen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+const std::string leave_stream = "\x1b[0m\x1b[?25h";
+// What a child of `in_child` shows when a way out put its terminal back.
+const std::string shown_then_put_back = hidden + full_screen + leave_full_screen;
+
+const SessionOptions plain{.program_name = "test"};
+
+// Runs `body` in a child with a session on `terminal`; the child's wait status.
+template <typename Body>
+int in_child(PseudoTerminal& terminal, const SessionOptions& options, Body body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), options);
+        session.enter_full_screen();
+        body(session);
+        _exit(99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(RawSession, RawModeAndAHiddenCursorUntilRestore) {
+    PseudoTerminal terminal;
+    const termios before = terminal.mode();
+    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+    EXPECT_EQ(terminal.take_output(), hidden);
+    const termios raw = terminal.mode();
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u);  // Ctrl+Z and Ctrl+\ keep their signals
+    EXPECT_EQ(raw.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+
+    session.enter_full_screen();
+    EXPECT_EQ(terminal.take_output(), full_screen);
+    session.restore();
+    EXPECT_EQ(terminal.take_output(), leave_full_screen);
+    EXPECT_TRUE(same_mode(terminal.mode(), before));
+    session.restore();
+    EXPECT_EQ(terminal.take_output(), "");
+}
+
+TEST(RawSession, OutputProcessingStaysWhereTheProgramWritesPlainLineFeeds) {
+    PseudoTerminal terminal;
+    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(),
+                       SessionOptions{.program_name = "test", .keep_output_processing = true});
+    EXPECT_NE(terminal.mode().c_oflag & OPOST, 0u);
+    terminal.take_output();
+    EXPECT_TRUE(session.write("a\nb"));
+    EXPECT_EQ(terminal.take_output(), "a\r\nb");
+}
+
+TEST(RawSession, AResizeAsksForARepaintAndWakesThePoll) {
+    PseudoTerminal terminal;
+    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+    EXPECT_FALSE(session.take_repaint_request());
+    std::raise(SIGWINCH);
+    EXPECT_TRUE(session.take_repaint_request());
+    EXPECT_FALSE(session.take_repaint_request());
+    pollfd wake{session.wake_fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&wake, 1, 0), 1);
+    session.drain_wake();
+    EXPECT_EQ(poll(&wake, 1, 0), 0);
+}
+
+TEST(RawSession, EverySignalThatEndsTheProcessPutsTheTerminalBackFirst) {
+    const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1,   SIGUSR2,
+                           SIGALRM, SIGABRT, SIGXCPU, SIGXFSZ, SIGPOLL, SIGVTALRM, SIGPROF,
+                           SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,  SIGRTMIN,  SIGRTMAX};
+    for (const bool noting : {false, true}) {
+        for (const int signal_number : signals) {
+            PseudoTerminal terminal;
+            const termios before = terminal.mode();
+            SessionOptions options = plain;
+            options.note_ending_signals = noting;
+            const int status = in_child(terminal, options, [&](RawSession& session) {
+                std::raise(signal_number);
+                if (session.noted_signal() == signal_number) {
+                    end_by_signal(signal_number);
+                }
+            });
+            const std::string which =
+                std::string(strsignal(signal_number)) + (noting ? ", noted" : ", at once");
+            EXPECT_TRUE(WIFSIGNALED(status)) << which;
+            EXPECT_EQ(WTERMSIG(status), signal_number) << which;
+            EXPECT_EQ(terminal.take_output(), shown_then_put_back) << which;
+            EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
+        }
+    }
+}
+
+TEST(RawSession, ANotedSignalWaitsForTheProgramAndTheFirstOneCounts) {
+    PseudoTerminal terminal;
+    const SessionOptions noting{.program_name = "test", .note_ending_signals = true};
+    const int status = in_child(terminal, noting, [](RawSession& session) {
+        std::raise(SIGUSR1);
+        pollfd wake{session.wake_fd(), POLLIN, 0};
+        const bool woken = poll(&wake, 1, 0) == 1;
+        std::raise(SIGTERM);
+        // The terminal is still the program's until it says otherwise.
+        session.write("clean-up");
+        if (session.noted_signal() != SIGUSR1 || !woken) {
+            _exit(1);
+        }
+        end_by_signal(session.noted_signal());
+    });
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+    EXPECT_EQ(terminal.take_output(), hidden + full_screen + "clean-up" + leave_full_screen);
+}
+
+int last_words_fd = -1;
+
+// An exception may not leave here, so nothing (the test framework least of all) can catch
+// it: std::terminate, as for an exception that leaves main.
+void uncaught(void (*fault)()) noexcept {
+    fault();
+}
+
+TEST(RawSession, LastWordsAfterTheTerminalIsBack) {
+    PseudoTerminal terminal;
+    last_words_fd = terminal.terminal_fd();
+    const int status = in_child(terminal, plain, [](RawSession& session) {
+        session.set_last_words([] { [[maybe_unused]] auto n = write(last_words_fd, "bye", 3); });
+        std::raise(SIGABRT);
+    });
+    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_EQ(terminal.take_output(), hidden + full_screen + leave_full_screen + "bye");
+}
+
+TEST(RawSession, ASignalIgnoredFromTheStartStaysIgnored) {
+    PseudoTerminal terminal;
+    const int status = [&] {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::signal(SIGHUP, SIG_IGN);
+            RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+            std::raise(SIGHUP);
+            session.restore();
+            _exit(0);
+        }
+        int child_status = 0;
+        waitpid(child, &child_status, 0);
+        return child_status;
+    }();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.take_output(), hidden + leave_stream);
+}
+
+TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
+    struct Case {
+        const char* name;
+        void (*fault)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "test: Abbruch, der Speicher reicht nicht\n"},
+        {"logic error", [] { throw std::logic_error("kaputt"); },
+         "test: Abbruch nach einem inneren Fehler: kaputt\n"},
+        {"terminate", [] { std::terminate(); }, "test: Abbruch nach einem inneren Fehler\n"},
+    };
+    for (const Case& c : cases) {
+        PseudoTerminal terminal;
+        int error_pipe[2];
+        ASSERT_EQ(pipe(error_pipe), 0);
+        const int status = in_child(terminal, plain, [&](RawSession&) {
+            dup2(error_pipe[1], STDERR_FILENO);
+            uncaught(c.fault);
+        });
+        close(error_pipe[1]);
+        std::string said(200, '\0');
+        const ssize_t count = read(error_pipe[0], said.data(), said.size());
+        said.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        close(error_pipe[0]);
+        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
+        EXPECT_EQ(said, c.message) << c.name;
+        EXPECT_EQ(terminal.take_output(), shown_then_put_back) << c.name;
+    }
+}
+
+TEST(RawSession, ATerminalThatCannotBeSetUpEndsTheProgramWithAWord) {
+    // A background process group whose parents have all left the session (orphaned) may
+    // not change the mode of the session's terminal: the kernel refuses with EIO.
+    PseudoTerminal terminal;
+    int report[2];
+    int done[2];
+    ASSERT_EQ(pipe(report), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t leader = fork();
+    ASSERT_GE(leader, 0);
+    if (leader == 0) {
+        setsid();
+        ioctl(terminal.terminal_fd(), TIOCSCTTY, 0);
+        const pid_t middle = fork();
+        if (middle == 0) {
+            setpgid(0, 0);
+            const pid_t middle_pid = getpid();
+            if (fork() == 0) {
+                close(done[0]);
+                while (getppid() == middle_pid) {
+                    usleep(1000);
+                }
+                dup2(report[1], STDERR_FILENO);
+                RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+                [[maybe_unused]] const ssize_t n = write(report[1], "went on\n", 8);
+                _exit(0);
+            }
+            _exit(0);
+        }
+        // The session and its terminal stay until the program in the background is done.
+        close(done[1]);
+        char ignored = 0;
+        while (read(done[0], &ignored, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(done[0]);
+    close(done[1]);
+    close(report[1]);
+    std::string said;
+    char bytes[256];
+    for (ssize_t count = 0; (count = read(report[0], bytes, sizeof bytes)) > 0;) {
+        said.append(bytes, static_cast<std::size_t>(count));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(leader, &status, 0);
+    EXPECT_EQ(said, "test: Das Terminal konnte nicht eingerichtet werden: Input/output error\n");
+}
+
+TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
+    PseudoTerminal terminal;
+    const termios before = terminal.mode();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A group of its own whose parent (this test) is in the same session, so that the
+        // kernel stops it even when the test runs without job control.
+        setpgid(0, 0);
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+        session.enter_full_screen();
+        std::raise(SIGTSTP);
+        // Continued: the handlers took the terminal back and asked for a repaint.
+        const bool repaint = session.take_repaint_request();
+        session.restore();
+        _exit(repaint ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(terminal.take_output(), shown_then_put_back);
+    EXPECT_TRUE(same_mode(terminal.mode(), before));
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.take_output(), full_screen + leave_full_screen);
+}
+
+TEST(RawSession, AStopThatCannotHappenTakesTheTerminalAgainAtOnce) {
+    PseudoTerminal terminal;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A session of its own: no shell could continue it, so the kernel discards the stop.
+        setsid();
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+        session.enter_full_screen();
+        std::raise(SIGTSTP);
+        const bool repaint = session.take_repaint_request();
+        session.restore();
+        _exit(repaint ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(terminal.take_output(),
+              hidden + full_screen + leave_full_screen + full_screen + leave_full_screen);
+}
+
+}  // namespace
+}  // namespace terminal

@@ -1,0 +1,13 @@
+#include "common/terminal/terminal_modes.h"
+
+namespace terminal {
+
+bool read_modes(int fd, termios& modes) {
+    return tcgetattr(fd, &modes) == 0;
+}
+
+bool set_modes(int fd, const termios& modes) {
+    return tcsetattr(fd, TCSANOW, &modes) == 0;
+}
+
+}  // namespace terminal

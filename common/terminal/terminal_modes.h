@@ -1,0 +1,17 @@
+// The one home of the calls that read and set a terminal's modes, for the raw-mode
+// session and for the exercises' question whether a stream is a terminal that adds a CR
+// to each line feed. Plain C library calls, so that the exercises, which link only libc,
+// can use it too.
+#pragma once
+
+#include <termios.h>
+
+namespace terminal {
+
+// False when the descriptor is no terminal (or cannot be asked).
+bool read_modes(int fd, termios& modes);
+
+// Sets the modes at once; async-signal-safe, so the session can call it from a handler.
+bool set_modes(int fd, const termios& modes);
+
+}  // namespace terminal

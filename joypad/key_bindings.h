@@ -1,0 +1,33 @@
+// joypad's keys, and which key each token of the terminal's input stands for: one table
+// for characters, one for escape sequences.
+#pragma once
+
+#include <optional>
+
+#include "common/terminal/input_tokenizer.h"
+
+namespace joypad {
+
+enum class Key {
+    up,
+    down,
+    left,
+    right,
+    // The corners, for calibrating: Home, Page Up, End and Page Down, as on the numeric
+    // keypad (7, 9, 1 and 3 there).
+    up_left,
+    up_right,
+    down_left,
+    down_right,
+    fire_1,
+    fire_2,
+    both_fires,
+    quit,
+};
+
+// The key `token` stands for, or nothing for a token that means nothing to joypad.
+// Cursor keys, Home, End, Page Up and Page Down count in both CSI and SS3 form and with
+// modifiers; Alt with a key is the key.
+std::optional<Key> key_for(const terminal::Token& token);
+
+}  // namespace joypad
