@@ -152,6 +152,8 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         recording.emplace(*options.record_file);
     }
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
+    // An abort or a fault ends joypad inside the session's handler, past every destructor.
+    session.set_last_words(&joypad::StickFifo::last_words);
     show(joypad::help_text(fifo.path()));
 
     const ElapsedClock clock;

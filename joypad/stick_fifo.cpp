@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -40,6 +41,16 @@ const char* unfit_fifo(const struct stat& status) {
     }
     return nullptr;
 }
+
+// What last_words needs, prepared while nothing is in a hurry; a signal handler must
+// neither allocate nor take a lock.
+struct LastWords {
+    int write_fd = -1;
+    std::array<char, 4096> made_path{};  // empty: the FIFO is not joypad's to remove
+    std::array<unsigned char, sizeof(Snapshot)> centred{};
+};
+LastWords last_words_state;
+volatile std::sig_atomic_t last_words_armed = 0;
 
 std::string descriptor_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -112,6 +123,17 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     if (::flock(write_fd_, LOCK_EX | LOCK_NB) != 0) {
         give_up(errno, "another joypad is sending on " + path_);
     }
+    last_words_state.write_fd = write_fd_;
+    last_words_state.made_path.fill('\0');
+    if (created_ && path_.size() < last_words_state.made_path.size()) {
+        std::memcpy(last_words_state.made_path.data(), path_.data(), path_.size());
+    }
+    std::size_t offset = 0;
+    for (const auto& record : encode_snapshot(PadState{}, 0, false)) {
+        std::memcpy(last_words_state.centred.data() + offset, record.data(), record.size());
+        offset += record.size();
+    }
+    last_words_armed = 1;
     // Without inotify joypad still works; it just looks for readers less promptly.
     watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     constexpr std::uint32_t events = IN_OPEN | IN_CLOSE;
@@ -124,6 +146,7 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
 }
 
 StickFifo::~StickFifo() {
+    last_words_armed = 0;
     if (last_sent_ != PadState{}) {
         centre();
     }
@@ -194,6 +217,21 @@ bool StickFifo::send(std::span<const unsigned char> records) {
                     sizeof last_time_ms_);
     }
     return true;
+}
+
+void StickFifo::last_words() {
+    if (last_words_armed == 0) {
+        return;
+    }
+    last_words_armed = 0;
+    // No read end is opened here: with a reader the pipe has room for one snapshot
+    // (it never holds more than one unread), without one there is nobody to tell.
+    [[maybe_unused]] const ssize_t written =
+        ::write(last_words_state.write_fd, last_words_state.centred.data(),
+                last_words_state.centred.size());
+    if (last_words_state.made_path[0] != '\0') {
+        ::unlink(last_words_state.made_path.data());
+    }
 }
 
 bool StickFifo::refill(const PadState& state, std::uint32_t time_ms) {

@@ -63,6 +63,11 @@ class StickFifo {
     // Takes the waiting notices away. Does not wait.
     void drain_watch() const;
 
+    // For a signal handler on a way out that no destructor sees (an abort, a fault):
+    // sends the centred stick and removes the FIFO if this joypad made it, with nothing
+    // but write and unlink. Knows the StickFifo alive at the time, if any.
+    static void last_words();
+
   private:
     int open_read_end() const;
     void take_back_unread(int read_fd);

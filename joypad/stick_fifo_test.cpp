@@ -136,6 +136,22 @@ TEST_F(StickFifoTest, KeepsAReaderThatHadTheFifoOpenBefore) {
     EXPECT_TRUE(fs::is_fifo(path_)) << "a FIFO it did not make stays";
 }
 
+TEST_F(StickFifoTest, LastWordsLetGoOfTheStickAndRemoveTheFifo) {
+    StickFifo fifo(path_);
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fifo.publish(PadState{.x_value = axis_extreme, .fire_2 = true}, 7, false);
+    std::array<js_event, 8> events{};
+    ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+    // As a signal handler would call it, with the object still alive.
+    StickFifo::last_words();
+    ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+    EXPECT_EQ(seen(events[0]), (Seen{JS_EVENT_AXIS, 0, 0}));
+    EXPECT_EQ(seen(events[3]), (Seen{JS_EVENT_BUTTON, 1, 0}));
+    EXPECT_FALSE(fs::exists(path_));
+    ::close(reader);
+}
+
 TEST_F(StickFifoTest, OneJoypadPerFifo) {
     StickFifo fifo(path_);
     try {

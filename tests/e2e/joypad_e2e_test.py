@@ -182,7 +182,9 @@ class JoypadAlone(JoypadTest):
 
 
     def test_ending_signals_centre_the_stick_and_restore_the_terminal(self):
-        endings = (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGALRM)
+        # SIGABRT ends it inside the handler, past every destructor.
+        endings = (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGALRM,
+                   signal.SIGABRT)
         command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {},
                                        runs=len(endings))
         server = TmuxServer(80, 25, command, self.work_dir)
