@@ -15,6 +15,7 @@ std::string help_text(std::string_view fifo_path) {
     text += "\r\n";
     text += "  arrows, W A S D   push the stick\r\n";
     text += "  Home PgUp End PgDn  for calibrating\r\n";
+    text += "  C, 5              back to the centre\r\n";
     text += "  Space, J          fire button 1\r\n";
     text += "  K, Enter          fire button 2\r\n";
     text += "  B                 both (ends joydemo)\r\n";

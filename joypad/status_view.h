@@ -16,7 +16,7 @@ enum class ReaderStatus {
 };
 
 // How the stick behaves at a terminal that reports no key releases, in one line.
-inline constexpr std::string_view latch_hint = "A push stays until the opposite arrow.";
+inline constexpr std::string_view latch_hint = "A push stays until C or its opposite.";
 
 // Lines end in CR LF, as the terminal in raw mode needs them.
 std::string help_text(std::string_view fifo_path);

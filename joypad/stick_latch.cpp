@@ -39,6 +39,9 @@ void StickLatch::press(Key key, Time now) {
                 corner_ = Corner::pressed;
             }
             break;
+        case Key::centre:
+            centre();
+            break;
         case Key::quit:
             break;
     }

@@ -70,6 +70,10 @@ TEST(StickLatch, StaysWhereAKeyPutItAtAnyPace) {
         {"an arrow after a corner makes it an ordinary push",
          {{Key::down_right, 0}, {Key::down, 3000}, {Key::fire_1, 6000}},
          {1, 1}},
+        {"C centres both axes at once", {{Key::up_right, 0}, {Key::centre, 3000}}, {0, 0}},
+        {"and a push after it starts afresh",
+         {{Key::left, 0}, {Key::up, 10}, {Key::centre, 3000}, {Key::right, 3100}},
+         {1, 0}},
         {"quit leaves the position to the caller", {{Key::down_left, 0}, {Key::quit, 10}}, {-1, 1}},
     };
     for (const auto& [name, presses, expected] : cases) {

@@ -130,7 +130,7 @@ class JoypadAlone(JoypadTest):
         self.addCleanup(server.close)
         pane = server.pane()
         wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "no reader")
-        self.assertTrue(any("A push stays until the opposite arrow." in row for row in pane.lines()))
+        self.assertTrue(any("A push stays until C or its opposite." in row for row in pane.lines()))
         self.assertTrue(any(f"JOYDEMO_DEVICE={self.fifo} joydemo" in row for row in pane.lines()))
         self.assertEqual(pane.info("cursor_flag"), "0")
 
@@ -169,6 +169,8 @@ class JoypadAlone(JoypadTest):
         wait_status(pane, "Y   1", "F1 down", "F2 down")
         # The buttons come up by themselves; the stick stays.
         wait_status(pane, "Y   1", "F1 up", "F2 up")
+        pane.send_keys("Right", "c")
+        wait_status(pane, "X 128 Y 128")
 
         pane.send_keys("q")
         self.assertEqual(self.exit_status("joypad", pane=pane), 0)
