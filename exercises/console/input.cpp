@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include <emmintrin.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "exercises/console/terminal_locale.h"
@@ -90,18 +92,23 @@ bool Input::refill() {
     position_ = 0;
     length_ = 0;
     while (!ended_ && length_ == 0) {
-        const std::size_t raw_length = read_raw();
+        std::uint8_t* const into = translate_utf8_ ? raw_.data() : decoded_.data();
+        const std::size_t raw_length = read_raw(into);
         if (raw_length == 0) {
             ended_ = true;
             break;
         }
-        line_continues_ = raw_length == raw_.size() && raw_[raw_length - 1] != line_feed;
-        decode(raw_length);
+        line_continues_ = raw_length == raw_.size() && into[raw_length - 1] != line_feed;
+        if (translate_utf8_) {
+            decode_utf8(raw_length);
+        } else {
+            length_ = filter_text_mode(raw_length);
+        }
     }
     return length_ != 0;
 }
 
-std::size_t Input::read_raw() {
+std::size_t Input::read_raw(std::uint8_t* into) {
     if (descriptor_ < 0) {
         std::size_t count = memory_.size() < raw_.size() ? memory_.size() : raw_.size();
         if (terminal_) {
@@ -111,38 +118,84 @@ std::size_t Input::read_raw() {
         if (count == 0) {
             return 0;  // an empty view may have no storage to copy from
         }
-        std::memcpy(raw_.data(), memory_.data(), count);
+        std::memcpy(into, memory_.data(), count);
         memory_.remove_prefix(count);
         return count;
     }
     for (;;) {
-        const ssize_t count = read(descriptor_, raw_.data(), raw_.size());
+        const ssize_t count = read(descriptor_, into, raw_.size());
         if (count >= 0) {
             return static_cast<std::size_t>(count);
         }
-        if (errno != EINTR) {
-            return 0;  // a stream that cannot be read has nothing more to give
+        if (errno == EINTR) {
+            continue;
+        }
+        // A non-blocking input that has nothing yet has not ended: the writer may still
+        // be on its way.
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_readable()) {
+            continue;
+        }
+        return 0;  // a stream that cannot be read has nothing more to give
+    }
+}
+
+bool Input::wait_until_readable() const {
+    pollfd watched{descriptor_, POLLIN, 0};
+    for (;;) {
+        const int ready = poll(&watched, 1, -1);
+        if (ready > 0) {
+            // A hang-up or an error is left to the next read, which tells the end.
+            return (watched.revents & POLLNVAL) == 0;
+        }
+        if (ready < 0 && errno != EINTR) {
+            return false;
         }
     }
 }
 
-void Input::decode(std::size_t raw_length) {
-    if (!translate_utf8_) {
-        // Files and pipes: one tight pass, since this is all the work per byte there. The
-        // length is kept in a local: a byte stored into the buffer could alias a member.
-        std::size_t length = length_;
-        for (std::size_t i = 0; i < raw_length; ++i) {
-            const std::uint8_t byte = raw_[i];
-            if (byte == end_of_file_mark) {
-                ended_ = true;
-                break;
-            }
-            decoded_[length] = byte;
-            length += byte == carriage_return ? 0 : 1;
-        }
-        length_ = length;
-        return;
+std::size_t Input::filter_text_mode(std::size_t raw_length) {
+    std::uint8_t* const bytes = decoded_.data();
+    std::size_t length = raw_length;
+    if (const void* mark = std::memchr(bytes, end_of_file_mark, length)) {
+        length = static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - bytes);
+        ended_ = true;
     }
+    const void* first_cr = std::memchr(bytes, carriage_return, length);
+    if (first_cr == nullptr) {
+        return length;
+    }
+    // From the first CR on, the bytes move down over the CRs before them: sixteen at a
+    // time in an SSE2 register while they hold no CR, byte by byte where they do, so that
+    // neither a CR LF text nor a text full of CRs costs more than a pass over it.
+    std::size_t kept = static_cast<std::size_t>(static_cast<const std::uint8_t*>(first_cr) - bytes);
+    std::size_t from = kept;
+    constexpr std::size_t lane_count = 16;
+    const __m128i crs = _mm_set1_epi8(static_cast<char>(carriage_return));
+    const auto move_down_bytewise = [&](std::size_t until) {
+        for (; from < until; ++from) {
+            const std::uint8_t byte = bytes[from];
+            bytes[kept] = byte;
+            kept += byte == carriage_return ? 0 : 1;
+        }
+    };
+    while (length - from >= lane_count) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned load
+        const __m128i lane = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + from));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(lane, crs)) != 0) {
+            move_down_bytewise(from + lane_count);
+            continue;
+        }
+        // Ends no later than the lane just loaded: nothing unread is overwritten.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned store
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + kept), lane);
+        kept += lane_count;
+        from += lane_count;
+    }
+    move_down_bytewise(length);
+    return kept;
+}
+
+void Input::decode_utf8(std::size_t raw_length) {
     for (std::size_t i = 0; i < raw_length && !ended_; ++i) {
         const std::uint8_t byte = raw_[i];
         if (const auto character = utf8_.feed(byte)) {

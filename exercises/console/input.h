@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,16 @@ class Input {
         }
     }
 
+    // The bytes that are ready now, the pending one first; empty when the next `peek`
+    // has to wait for input. A reader that walks them with an index of its own keeps its
+    // position in a register and hands back what it took with `advance_by`.
+    std::span<const std::uint8_t> ready() const {
+        return {decoded_.data() + position_, length_ - position_};
+    }
+
+    // Takes the first `count` of the ready bytes (at most as many as there are).
+    void advance_by(std::size_t count) { position_ += count; }
+
     // At a terminal, drops the rest of the line being read, its line feed included, so
     // that the next read waits for a new line. For a file or pipe, does nothing.
     void discard_pending();
@@ -70,8 +81,13 @@ class Input {
     int peek_after_refill();
     // Reads the next raw chunk and decodes it into `decoded_`. False at the end.
     bool refill();
-    std::size_t read_raw();
-    void decode(std::size_t raw_length);
+    // Reads at most 512 bytes into `into`; 0 at the end.
+    std::size_t read_raw(std::uint8_t* into);
+    // Waits until a non-blocking descriptor has something to read; false when it cannot.
+    bool wait_until_readable() const;
+    // Drops CR bytes and ends at 0x1A, in place, over a whole chunk at once.
+    std::size_t filter_text_mode(std::size_t raw_length);
+    void decode_utf8(std::size_t raw_length);
     void append(std::uint8_t byte);
 
     static Input standard_input_;
@@ -84,6 +100,8 @@ class Input {
     bool ended_ = false;           // end of file, a read error or a 0x1A byte
     bool line_continues_ = false;  // the last terminal chunk stopped short of its line feed
     cp437::Utf8Decoder utf8_;
+    // Only a UTF-8 terminal's chunks pass through here; other chunks are read straight
+    // into `decoded_` and filtered there.
     std::array<std::uint8_t, 512> raw_{};
     // A chunk decodes to at most one byte more than it has: a UTF-8 sequence broken off
     // at the chunk's first byte yields its "?" besides that byte.

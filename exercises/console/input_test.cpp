@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "exercises/console/words.h"
@@ -48,6 +49,88 @@ TEST(Input, DropsEveryCrAndEndsAtTheFirst0x1A) {
         input.advance();
         EXPECT_EQ(input.peek(), Input::end);
     }
+}
+
+// Each chunk is filtered as a whole: what lies at its edges must come out as it would
+// byte by byte.
+TEST(Input, FiltersCrAnd0x1AAtEveryChunkEdge) {
+    const std::string a511(511, 'a');
+    const std::string a512(512, 'a');
+    struct Case {
+        std::string bytes;
+        std::string read;
+    };
+    const Case cases[] = {
+        {a511 + "\r\nb", a511 + "\nb"},  // CR LF split across two chunks
+        {a512 + "\r\nb", a512 + "\nb"},  // CR first in the second chunk
+        {"\r" + a511 + "\rb", a511 + "b"},
+        {a511 + "\x1A" + "b", a511},
+        {a512 + "\r\x1A" + "b", a512},
+        {"ab\x1A\rcd", "ab"},
+        {a511 + "\r" + std::string(512, '\r') + "\rb", a511 + "b"},  // a chunk of only CRs
+        {std::string(2000, 'x').replace(100, 1, "\r").replace(1023, 1, "\r"),
+         std::string(1998, 'x')},
+    };
+    for (const auto& c : cases) {
+        for (const auto source : {Input::Source::file, Input::Source::terminal}) {
+            Input input(c.bytes, source);
+            EXPECT_EQ(all_of(input), c.read) << "input of " << c.bytes.size() << " bytes";
+        }
+    }
+    // Every other byte a CR, over several chunks.
+    std::string spread;
+    std::string kept;
+    for (int i = 0; i < 700; ++i) {
+        spread += static_cast<char>('0' + i % 10);
+        spread += '\r';
+        kept += static_cast<char>('0' + i % 10);
+    }
+    Input input(spread);
+    EXPECT_EQ(all_of(input), kept);
+}
+
+// Text mode as the rule says it, one byte at a time.
+std::string text_mode_reference(const std::string& bytes) {
+    std::string read;
+    for (const char byte : bytes) {
+        if (byte == '\x1A') {
+            break;
+        }
+        if (byte != '\r') {
+            read.push_back(byte);
+        }
+    }
+    return read;
+}
+
+TEST(Input, AnyMixOfCrsAgreesWithTheByteByByteRule) {
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        // From no CR to nearly all CRs, now and then a 0x1A.
+        const auto cr_share = static_cast<unsigned>(round % 10);
+        std::string bytes(random() % 3000, 'a');
+        for (char& byte : bytes) {
+            const auto draw = static_cast<unsigned>(random() % 1000);
+            byte = draw < cr_share * 100 ? '\r'
+                   : draw == 999         ? '\x1A'
+                                         : static_cast<char>('a' + draw % 26);
+        }
+        Input input(bytes);
+        ASSERT_EQ(all_of(input), text_mode_reference(bytes)) << "round " << round;
+    }
+}
+
+TEST(Input, ReadyBytesAreThePendingOnesOfTheChunk) {
+    Input input(std::string_view("ab\r\ncd"));
+    EXPECT_TRUE(input.ready().empty());  // nothing read yet
+    EXPECT_EQ(input.peek(), 'a');
+    const auto ready = input.ready();
+    EXPECT_EQ(std::string(ready.begin(), ready.end()), "ab\ncd");
+    input.advance_by(3);
+    EXPECT_EQ(input.peek(), 'c');
+    input.advance_by(2);
+    EXPECT_TRUE(input.ready().empty());
+    EXPECT_EQ(input.peek(), Input::end);
 }
 
 TEST(Input, PendingByteStaysUntilTakenAcrossChunkBoundaries) {

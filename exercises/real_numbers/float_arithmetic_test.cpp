@@ -2,10 +2,13 @@
 // the rounding to 64 bits before the rounding to double.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
+
+#include <fpu_control.h>
 
 #include "exercises/console/unsigned128.h"
 #include "exercises/real_numbers/float_arithmetic.h"
@@ -58,6 +61,28 @@ TEST(FloatArithmetic, InvalidOperationAndDivisionByZeroTrapAndNothingElse) {
     EXPECT_TRUE(std::signbit(compute_extended(FloatOperation::add, -nan, 2.0f).value));
     EXPECT_EQ(compute_extended(FloatOperation::multiply, 3.4e38f, 3.4e38f).value,
               static_cast<double>(3.4e38f) * static_cast<double>(3.4e38f));
+}
+
+TEST(FloatArithmetic, TheEnvironmentIsSetWhateverItWasAndStaleFlagsDoNotTrap) {
+    std::fesetround(FE_UPWARD);  // x87 and SSE alike
+    fpu_control_t control = 0;
+    _FPU_GETCW(control);
+    control = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_DOUBLE);
+    _FPU_SETCW(control);
+
+    console::set_extended_environment();
+    // 1 + 2^-60 needs the 64-bit significand; -1/3 in single precision (SSE) rounds
+    // away from zero only to nearest.
+    const volatile long double one = 1.0L;
+    const volatile long double tiny = 0x1p-60L;
+    EXPECT_NE(one + tiny, 1.0L);
+    const volatile float minus_one = -1.0f;
+    const volatile float three = 3.0f;
+    EXPECT_EQ(minus_one / three, -0x1.555556p-2f);
+
+    std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+    EXPECT_EQ(compute_extended(FloatOperation::add, 1.0f, 2.0f).trap, FloatTrap::none);
+    EXPECT_EQ(compute_extended(FloatOperation::divide, 1.0f, 0.0f).trap, FloatTrap::divide_by_zero);
 }
 
 TEST(FloatArithmetic, ReportWordsAreTheProgramsOwn) {

@@ -1,15 +1,26 @@
 // Reading and printing real numbers side by side with glibc's strtof and
 // snprintf("%.2f") on the same inputs. Each iteration handles every input once.
+//
+// One case works on whole processes: arithdemo, a plain read + strtof C program and the
+// floor of 512-byte reads that do nothing, run in turn on the same 100 MB of digits
+// from a file.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "exercises/console/input.h"
 #include "exercises/console/two_decimals.h"
@@ -163,6 +174,128 @@ void glibc_snprintf_two_decimals(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(values_to_print.size()));
 }
 BENCHMARK(glibc_snprintf_two_decimals);
+
+#if defined(ARITHDEMO_PROGRAM) && defined(READ_STRTOF_PROGRAM) && \
+    defined(READ_BLOCKS_FLOOR_PROGRAM) && defined(PEAK_RSS_PROBE)
+
+// "0." and 100 MB of digits, then a second number: one long real as arithdemo's first
+// answer. The file is unlinked at once; its descriptor is rewound for every run.
+int digits_file() {
+    static const int descriptor = [] {
+        char path[] = "/tmp/real-numbers-digits-XXXXXX";
+        const int fd = mkstemp(path);
+        if (fd < 0) {
+            std::perror("mkstemp");
+            std::exit(1);
+        }
+        unlink(path);
+        std::string block;
+        while (block.size() < 1'000'000) {
+            block += "3141592653";
+        }
+        bool written = write(fd, "0.", 2) == 2;
+        for (int i = 0; i < 100 && written; ++i) {
+            written = write(fd, block.data(), block.size()) == static_cast<ssize_t>(block.size());
+        }
+        if (!written || write(fd, "\n2\n", 3) != 3) {
+            std::perror("write");
+            std::exit(1);
+        }
+        return fd;
+    }();
+    return descriptor;
+}
+
+struct ProcessRun {
+    double wall_s = 0;
+    double cpu_s = 0;  // user and system time of the program
+    long peak_kb = 0;
+};
+
+// Runs `program` with the digits on standard input and its output on /dev/null, through
+// the probe: a child forked from this process would count this process's pages too.
+ProcessRun run_on_digits(const char* program) {
+    const int input = digits_file();
+    lseek(input, 0, SEEK_SET);
+    int report[2] = {-1, -1};
+    if (pipe(report) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    const auto begin = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input, STDIN_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(report[1], 3);
+        execl(PEAK_RSS_PROBE, PEAK_RSS_PROBE, program, nullptr);
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const auto end = std::chrono::steady_clock::now();
+    std::array<char, 64> text{};
+    const ssize_t length = read(report[0], text.data(), text.size() - 1);
+    close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || length <= 0) {
+        std::fprintf(stderr, "%s failed\n", program);
+        std::exit(1);
+    }
+    ProcessRun run;
+    run.wall_s = std::chrono::duration<double>(end - begin).count();
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    std::sscanf(text.data(), "peak_rss_kb=%ld", &run.peak_kb);
+    return run;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void arithdemo_against_read_strtof_on_100_mb(benchmark::State& state) {
+    std::vector<double> arithdemo_wall;
+    std::vector<double> baseline_wall;
+    std::vector<double> floor_wall;
+    std::vector<double> arithdemo_cpu;
+    std::vector<double> baseline_cpu;
+    std::vector<double> floor_cpu;
+    long arithdemo_kb = 0;
+    long baseline_kb = 0;
+    digits_file();
+    for (auto _ : state) {
+        const ProcessRun arithdemo = run_on_digits(ARITHDEMO_PROGRAM);
+        const ProcessRun baseline = run_on_digits(READ_STRTOF_PROGRAM);
+        const ProcessRun floor = run_on_digits(READ_BLOCKS_FLOOR_PROGRAM);
+        arithdemo_wall.push_back(arithdemo.wall_s);
+        baseline_wall.push_back(baseline.wall_s);
+        floor_wall.push_back(floor.wall_s);
+        arithdemo_cpu.push_back(arithdemo.cpu_s);
+        baseline_cpu.push_back(baseline.cpu_s);
+        floor_cpu.push_back(floor.cpu_s);
+        arithdemo_kb = std::max(arithdemo_kb, arithdemo.peak_kb);
+        baseline_kb = std::max(baseline_kb, baseline.peak_kb);
+    }
+    state.counters["arithdemo_s"] = median(arithdemo_wall);
+    state.counters["read_strtof_s"] = median(baseline_wall);
+    state.counters["wall_ratio"] = median(arithdemo_wall) / median(baseline_wall);
+    state.counters["cpu_ratio"] = median(arithdemo_cpu) / median(baseline_cpu);
+    // The same two ratios for the floor: what the 512-byte reads alone cost against
+    // read + strtof.
+    state.counters["floor_wall_ratio"] = median(floor_wall) / median(baseline_wall);
+    state.counters["floor_cpu_ratio"] = median(floor_cpu) / median(baseline_cpu);
+    state.counters["arithdemo_kB"] = static_cast<double>(arithdemo_kb);
+    state.counters["read_strtof_kB"] = static_cast<double>(baseline_kb);
+}
+BENCHMARK(arithdemo_against_read_strtof_on_100_mb)->Iterations(11)->Unit(benchmark::kMillisecond);
+
+#endif
 
 }  // namespace
 

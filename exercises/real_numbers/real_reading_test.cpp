@@ -14,6 +14,7 @@
 #include "exercises/console/input.h"
 #include "exercises/console/unsigned128.h"
 #include "exercises/real_numbers/real_reader.h"
+#include "exercises/real_numbers/real_scan.h"
 #include "exercises/real_numbers/real_value.h"
 
 namespace {
@@ -226,6 +227,73 @@ TEST(RealReading, ExtendedStepAgreesWithStrtold) {
         ASSERT_EQ(console::extended_from_decimal(significand, exponent),
                   std::strtold(text.c_str(), nullptr))
             << text;
+    }
+}
+
+// The console's input seen one byte at a time, so that the scan cannot take its path
+// over the ready block: the reference for that path.
+class OneByteAtATime {
+  public:
+    explicit OneByteAtATime(console::Input& input) : input_(input) {}
+    int peek() { return input_.peek(); }
+    void advance() { input_.advance(); }
+
+  private:
+    console::Input& input_;
+};
+
+std::string rest_of(console::Input& input) {
+    std::string rest;
+    for (int byte = input.peek(); byte != console::Input::end; byte = input.peek()) {
+        rest.push_back(static_cast<char>(byte));
+        input.advance();
+    }
+    return rest;
+}
+
+TEST(RealReading, AtEveryChunkEdgeTheBlockScanAgreesWithTheByteScan) {
+    std::string long_digits = "0.";
+    for (int i = 0; i < 1500; ++i) {
+        long_digits += static_cast<char>('0' + i * 7 % 10);
+        if (i % 97 == 0) {
+            long_digits += '\r';  // dropped in the middle of the digits
+        }
+    }
+    const std::string numbers[] = {
+        "123456.789e+12 7",
+        "-0.000000000000000000000123456789012345678901e-3x",
+        "31415926535897932384626433832795028841971.5",
+        "1\r2\r\r3.4\r5e\r1\r0",
+        "+INF 5",
+        "-NAN",
+        "+IN5",
+        "1.5E",
+        "1e+",
+        ".e5",
+        std::string("99999999999999999999\x1A") + "5",
+        long_digits + "e-7 1",
+    };
+    for (const auto& number : numbers) {
+        for (std::size_t offset = 480; offset <= 513; ++offset) {
+            const std::string text = std::string(offset, ' ') + number;
+            for (const auto source :
+                 {console::Input::Source::file, console::Input::Source::terminal}) {
+                console::Input by_block(text, source);
+                console::Input by_byte(text, source);
+                OneByteAtATime one_at_a_time(by_byte);
+                const auto block_scan = console::scan_real(by_block);
+                const auto byte_scan = console::scan_real(one_at_a_time);
+                const std::string where = number.substr(0, 20) + " at " + std::to_string(offset);
+                ASSERT_EQ(block_scan.has_value(), byte_scan.has_value()) << where;
+                if (block_scan) {
+                    EXPECT_EQ(block_scan->kind, byte_scan->kind) << where;
+                    EXPECT_EQ(block_scan->negative, byte_scan->negative) << where;
+                    EXPECT_EQ(block_scan->significand, byte_scan->significand) << where;
+                    EXPECT_EQ(block_scan->decimal_exponent, byte_scan->decimal_exponent) << where;
+                }
+                EXPECT_EQ(rest_of(by_block), rest_of(by_byte)) << where;
+            }
+        }
     }
 }
 

@@ -14,12 +14,22 @@
 //
 // The byte source is anything with `int peek()` (a byte, or a negative value at the end)
 // and `void advance()`: the console's Input, or a plain text in tests and benchmarks.
+// A source that also shows its ready bytes as a block (`ready()` and `advance_by(n)`, as
+// the console's Input does) is walked with a local pointer: the position stays in a
+// register for the whole scan instead of going through the source on every byte, and a
+// run of digits is taken sixteen bytes at a time.
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
+
+#include <emmintrin.h>
 
 #include "exercises/console/input.h"
 
@@ -58,6 +68,93 @@ constexpr std::int64_t saturating_add(std::int64_t value, std::int64_t step) {
     return sum;
 }
 
+template <typename Source>
+concept BlockByteSource = requires(Source& source, std::size_t count) {
+    { source.ready() } -> std::convertible_to<std::span<const std::uint8_t>>;
+    source.advance_by(count);
+};
+
+// A block source's ready bytes under a local pointer. What the scan took is handed back
+// to the source before the next block is waited for, and by `hand_back` at the end.
+// (No destructor does it: one would need unwinding code, and with it the C++ library,
+// in every exercise that reads a real number.)
+template <BlockByteSource Source>
+class BlockCursor {
+  public:
+    explicit BlockCursor(Source& source) : source_(source) { take_block(); }
+    BlockCursor(const BlockCursor&) = delete;
+    BlockCursor& operator=(const BlockCursor&) = delete;
+
+    int peek() { return at_ != end_ ? *at_ : peek_next_block(); }
+    void advance() { at_ += at_ != end_ ? 1 : 0; }
+
+    // Takes the digits that follow within the ready block and tells how many: at least
+    // one when a digit is pending. Sixteen bytes are tested at once, in an SSE2 register.
+    std::size_t take_digits() {
+        const std::uint8_t* const start = at_;
+        constexpr std::ptrdiff_t lane_count = 16;
+        const __m128i zeros = _mm_set1_epi8('0');
+        const __m128i nines = _mm_set1_epi8(9);
+        while (end_ - at_ >= lane_count) {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an unaligned load
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at_));
+            // A digit less '0' is 0 to 9; every other byte wraps to 10 or more.
+            const __m128i values = _mm_sub_epi8(bytes, zeros);
+            const __m128i is_digit_lane = _mm_cmpeq_epi8(_mm_min_epu8(values, nines), values);
+            const auto digit_lanes = static_cast<unsigned>(_mm_movemask_epi8(is_digit_lane));
+            if (digit_lanes != 0xFFFF) {
+                at_ += std::countr_one(digit_lanes);
+                return static_cast<std::size_t>(at_ - start);
+            }
+            at_ += lane_count;
+        }
+        while (at_ != end_ && is_digit(*at_)) {
+            ++at_;
+        }
+        return static_cast<std::size_t>(at_ - start);
+    }
+
+    void hand_back() {
+        source_.advance_by(static_cast<std::size_t>(at_ - block_));
+        block_ = at_;
+    }
+
+  private:
+    int peek_next_block() {
+        hand_back();
+        const int byte = source_.peek();  // waits for the next block, or tells the end
+        take_block();
+        return byte;
+    }
+    void take_block() {
+        const std::span<const std::uint8_t> ready = source_.ready();
+        block_ = ready.data();
+        at_ = block_;
+        end_ = block_ + ready.size();
+    }
+
+    Source& source_;
+    const std::uint8_t* block_ = nullptr;  // the first byte not yet handed back
+    const std::uint8_t* at_ = nullptr;
+    const std::uint8_t* end_ = nullptr;
+};
+
+// A plain source, byte by byte.
+template <typename Source>
+std::size_t take_digits(Source& source) {
+    std::size_t count = 0;
+    while (is_digit(source.peek())) {
+        source.advance();
+        ++count;
+    }
+    return count;
+}
+
+template <BlockByteSource Source>
+std::size_t take_digits(BlockCursor<Source>& cursor) {
+    return cursor.take_digits();
+}
+
 // Takes the rest of "INF" or "NAN" after its first letter; false when it breaks off.
 template <typename ByteSource>
 bool take_word_rest(ByteSource& source, std::string_view rest) {
@@ -70,13 +167,8 @@ bool take_word_rest(ByteSource& source, std::string_view rest) {
     return true;
 }
 
-}  // namespace real_scan_detail
-
 template <typename ByteSource>
-std::optional<ScannedReal> scan_real(ByteSource& source) {
-    using real_scan_detail::is_digit;
-    using real_scan_detail::saturating_add;
-
+std::optional<ScannedReal> scan_real_from(ByteSource& source) {
     while (is_white_space(source.peek())) {
         source.advance();
     }
@@ -119,8 +211,9 @@ std::optional<ScannedReal> scan_real(ByteSource& source) {
         std::int64_t count = 0;
         while (is_digit(byte)) {
             any_digit = true;
-            count += count < decimal_exponent_limit ? 1 : 0;
-            source.advance();
+            const std::size_t run = take_digits(source);
+            const auto room = static_cast<std::uint64_t>(decimal_exponent_limit - count);
+            count = run >= room ? decimal_exponent_limit : count + static_cast<std::int64_t>(run);
             byte = source.peek();
         }
         return count;
@@ -164,6 +257,20 @@ std::optional<ScannedReal> scan_real(ByteSource& source) {
             saturating_add(real.decimal_exponent, exponent_negative ? -exponent : exponent);
     }
     return real;
+}
+
+}  // namespace real_scan_detail
+
+template <typename ByteSource>
+std::optional<ScannedReal> scan_real(ByteSource& source) {
+    if constexpr (real_scan_detail::BlockByteSource<ByteSource>) {
+        real_scan_detail::BlockCursor<ByteSource> cursor(source);
+        const std::optional<ScannedReal> real = real_scan_detail::scan_real_from(cursor);
+        cursor.hand_back();
+        return real;
+    } else {
+        return real_scan_detail::scan_real_from(source);
+    }
 }
 
 }  // namespace console

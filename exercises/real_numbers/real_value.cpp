@@ -79,8 +79,8 @@ float narrow_to_single(long double value) {
     constexpr long double infinite_from = 0x1p128L;
     constexpr long double cut_from = 0x1p127L;
     constexpr long double zero_below = 0x1p-149L;
-    // The spacing of the singles from 2^127 up is 2^104.
-    constexpr int top_spacing_exponent = 104;
+    // The spacing of the singles from 2^127 up.
+    constexpr long double top_spacing = 0x1p104L;
 
     const long double magnitude = std::fabs(value);
     float narrowed = 0.0f;
@@ -88,10 +88,10 @@ float narrow_to_single(long double value) {
         narrowed = std::numeric_limits<float>::infinity();
     } else if (magnitude >= cut_from) {
         // The count of spacings lies in [2^23, 2^24): the conversion cuts it toward zero
-        // and every step after is exact.
-        const auto spacings =
-            static_cast<std::uint32_t>(std::ldexp(magnitude, -top_spacing_exponent));
-        narrowed = std::ldexp(static_cast<float>(spacings), top_spacing_exponent);
+        // and every step after is exact. (Products with powers of two, not ldexp: that
+        // would load libm for this alone.)
+        const auto spacings = static_cast<std::uint32_t>(magnitude / top_spacing);
+        narrowed = static_cast<float>(spacings) * static_cast<float>(top_spacing);
     } else if (magnitude >= zero_below) {
         // The x87 store rounds to nearest, ties to even, on the subnormal grid too.
         narrowed = static_cast<float>(magnitude);
