@@ -48,6 +48,7 @@ void HoldTracker::press(Key key, Time now) {
             hold(Control::fire_1, now);
             hold(Control::fire_2, now);
             break;
+        case Key::centre:
         case Key::quit:
             break;
     }

@@ -30,6 +30,9 @@ constexpr CharacterBinding character_bindings[] = {
     {'9', Key::up_right},
     {'1', Key::down_left},
     {'3', Key::down_right},
+    {'5', Key::centre},
+    {'c', Key::centre},
+    {'C', Key::centre},
     {' ', Key::fire_1},
     {'j', Key::fire_1},
     {'J', Key::fire_1},
@@ -61,6 +64,8 @@ constexpr SequenceBinding sequence_bindings[] = {
     {'D', any_number, Key::left},
     {'H', any_number, Key::up_left},
     {'F', any_number, Key::down_left},
+    // The keypad's middle key without Num Lock ("Begin").
+    {'E', any_number, Key::centre},
     // Home and End have two numbers each, from the VT220 and from rxvt.
     {'~', 1, Key::up_left},
     {'~', 7, Key::up_left},

@@ -19,6 +19,8 @@ enum class Key {
     up_right,
     down_left,
     down_right,
+    // Both axes back to the middle: C, or 5 in the middle of the numeric keypad.
+    centre,
     fire_1,
     fire_2,
     both_fires,

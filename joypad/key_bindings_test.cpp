@@ -69,6 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
              "84627913",
              {Key::up, Key::left, Key::right, Key::down, Key::up_left, Key::up_right,
               Key::down_left, Key::down_right}},
+        Case{"TheMiddleKeyAndCCentre",
+             "5cC\x1b[E\x1bOE\x1b[1;2E",
+             {Key::centre, Key::centre, Key::centre, Key::centre, Key::centre, Key::centre}},
         Case{"AltKeyTakesTheKey",
              "\x1b"
              "d",

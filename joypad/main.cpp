@@ -1,6 +1,6 @@
 // joypad: a virtual joystick for joydemo, driven from the keyboard. It creates a FIFO
 // that joydemo opens as its joystick device (JOYDEMO_DEVICE) and sends the stick and
-// fire buttons as struct js_event records while keys are held.
+// fire buttons as struct js_event records as keys are pressed, or plays a recording.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,6 +8,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -19,28 +22,56 @@
 #include "common/terminal/input_tokenizer.h"
 #include "common/terminal/raw_session.h"
 #include "common/terminal/write_all.h"
-#include "joypad/hold_tracker.h"
 #include "joypad/key_bindings.h"
+#include "joypad/options.h"
+#include "joypad/recording.h"
+#include "joypad/replay.h"
+#include "joypad/standard_streams.h"
 #include "joypad/status_view.h"
 #include "joypad/stick_fifo.h"
+#include "joypad/stick_latch.h"
 
 namespace {
 
 using joypad::Key;
 using std::chrono::milliseconds;
 
-// How often joypad looks whether a reader took the last snapshot when inotify cannot
-// tell it (see refresh_unwatched).
+// How often joypad looks whether a reader came when inotify cannot tell it.
 constexpr milliseconds refresh_interval{250};
 
 // The signal that asked joypad to end, once the terminal and the FIFO are put back.
 int ending_signal = 0;
 
-// Without a reader a write to a FIFO raises SIGPIPE; joypad keeps its own read end open
-// so that cannot happen, and ignoring it keeps that a certainty (the terminal session
-// leaves an ignored signal ignored).
+// Without a reader a write to a FIFO raises SIGPIPE, where joypad wants EPIPE: it holds
+// no read end of its own, and a replay finds out so that its reader left (the terminal
+// session leaves an ignored signal ignored).
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+// A replay runs without a terminal session, so it notes the ending signals itself, to
+// let go of the stick and remove the FIFO before it ends by them.
+volatile std::sig_atomic_t replay_stop_signal = 0;
+
+extern "C" void note_replay_stop(int signal_number) {
+    if (replay_stop_signal == 0) {
+        replay_stop_signal = signal_number;
+    }
+}
+
+void note_ending_signals_for_the_replay() {
+    struct sigaction action {};
+    action.sa_handler = note_replay_stop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no SA_RESTART: the replay's poll returns at once with EINTR
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL}) {
+        struct sigaction found {};
+        // A signal the process was started with ignored (nohup) stays ignored.
+        if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) {
+            sigaction(signal_number, &action, nullptr);
+        }
+    }
 }
 
 // The terminal as joypad needs it: every key at once, nothing echoed, Ctrl+C a byte
@@ -86,10 +117,9 @@ std::string fit_to_terminal(std::string line) {
     return line;
 }
 
-// Feeds what the terminal sent to the tracker. False when joypad is to end: q, Ctrl+C,
+// Feeds what the terminal sent to the latch. False when joypad is to end: q, Ctrl+C,
 // Ctrl+D, or the terminal gone.
-bool take_keys(terminal::InputTokenizer& tokenizer, joypad::HoldTracker& tracker,
-               milliseconds now) {
+bool take_keys(terminal::InputTokenizer& tokenizer, joypad::StickLatch& latch, milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (count < 0) {
@@ -105,44 +135,50 @@ bool take_keys(terminal::InputTokenizer& tokenizer, joypad::HoldTracker& tracker
     for (const terminal::Token& token : tokens) {
         if (const auto key = joypad::key_for(token)) {
             go_on = go_on && *key != Key::quit;
-            tracker.press(*key, now);
+            latch.press(*key, now);
         }
     }
     return go_on;
 }
 
-// Without inotify joypad cannot see a reader leave. It looks now and then whether the last
-// snapshot was taken instead, and if so sends the state again for whoever opens next.
-joypad::ReaderStatus refresh_unwatched(joypad::StickFifo& fifo, const joypad::PadState& state,
-                                       std::uint32_t time_ms) {
-    if (fifo.unread()) {
-        return joypad::ReaderStatus::waiting;
-    }
-    fifo.publish(state, time_ms, true);
-    return joypad::ReaderStatus::reading;
+std::span<const unsigned char> bytes_of(const joypad::Snapshot& snapshot) {
+    return {snapshot.front().data(), sizeof(joypad::Snapshot)};
 }
 
-int run(const std::string& fifo_path) {
+int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     joypad::StickFifo fifo(fifo_path);
+    std::optional<joypad::RecordingWriter> recording;
+    if (options.record_file) {
+        recording.emplace(*options.record_file);
+    }
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
+    // An abort or a fault ends joypad inside the session's handler, past every destructor.
+    session.set_last_words(&joypad::StickFifo::last_words);
     show(joypad::help_text(fifo.path()));
 
     const ElapsedClock clock;
-    joypad::HoldTracker tracker(joypad::HoldTimes{});
+    joypad::StickLatch latch(joypad::LatchTimes{});
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
-    joypad::PadState sent = tracker.state(clock.now());
-    fifo.publish(sent, event_time_ms(clock.now()), true);
-    auto reader = joypad::ReaderStatus::waiting;
-    milliseconds next_refresh = clock.now() + refresh_interval;
+    const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
+        const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
+        if (recording) {
+            recording->write(bytes_of(snapshot));
+        }
+    };
+    joypad::PadState sent = latch.state(clock.now());
+    send(sent, clock.now(), true);
     std::string shown;
 
     for (;;) {
-        if (const auto readers = fifo.readers()) {
-            reader = *readers > 0 ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting;
-        }
+        milliseconds now = clock.now();
+        // A reader that took everything and left took the state with it; the next one
+        // must find it waiting. (Not recorded: it is no new state.)
+        fifo.refill(sent, event_time_ms(now));
+        const bool reading = fifo.reader_present();
         std::string line = "\r";
-        line += fit_to_terminal(joypad::status_line(sent, reader));
+        line += fit_to_terminal(joypad::status_line(
+            sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
         line += "\x1b[K";
         if (session.take_repaint_request()) {
             shown.clear();  // back from a stop, or resized: the line may be gone
@@ -152,16 +188,22 @@ int run(const std::string& fifo_path) {
             shown = line;
         }
 
-        milliseconds now = clock.now();
-        milliseconds wake = fifo.readers() ? now + refresh_interval : next_refresh;
-        if (const auto release = tracker.next_release(now)) {
-            wake = std::min(wake, *release);
+        std::optional<milliseconds> wake;
+        if (fifo.watch_fd() < 0 && !reading) {
+            wake = now + refresh_interval;
         }
-        const auto timeout_ms = static_cast<int>(std::max(wake - now, milliseconds{0}).count());
-        std::array<pollfd, 3> watched{
+        if (const auto release = latch.next_release(now)) {
+            wake = wake ? std::min(*wake, *release) : *release;
+        }
+        const int timeout_ms =
+            wake ? static_cast<int>(std::max(*wake - now, milliseconds{0}).count()) : -1;
+        // While someone reads, the write end reports the moment the last reader leaves;
+        // while nobody does, inotify reports the next one coming.
+        std::array<pollfd, 4> watched{
             pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
             pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
-            pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0}};
+            pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0},
+            pollfd{.fd = reading ? fifo.write_fd() : -1, .events = 0, .revents = 0}};
         const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
         if (session.noted_signal() != 0) {
             ending_signal = session.noted_signal();
@@ -172,42 +214,76 @@ int run(const std::string& fifo_path) {
         }
         now = clock.now();
         if (ready > 0 && watched[1].revents != 0) {
-            fifo.watch_readers(sent, event_time_ms(now));
+            fifo.drain_watch();
         }
-        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, tracker, now)) {
+        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, latch, now)) {
             break;
         }
 
-        const joypad::PadState state = tracker.state(now);
+        const joypad::PadState state = latch.state(now);
         if (state != sent) {
-            fifo.publish(state, event_time_ms(now), false);
+            send(state, now, false);
             sent = state;
-        } else if (!fifo.readers() && now >= next_refresh) {
-            reader = refresh_unwatched(fifo, state, event_time_ms(now));
-            next_refresh = now + refresh_interval;
         }
     }
+    // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
+    send(joypad::PadState{}, clock.now(), false);
     show("\r\n");
     return 0;
+}
+
+int run_replay(const joypad::RunOptions& options, const std::string& fifo_path) {
+    // Read and checked first: a broken recording sends nothing and makes no FIFO.
+    const joypad::Recording recording = joypad::load_recording(*options.replay_file);
+    note_ending_signals_for_the_replay();
+    joypad::StickFifo fifo(fifo_path);
+    fifo.publish(joypad::PadState{}, 0, true);
+    show("joypad: replaying " + *options.replay_file + " on " + fifo.path() +
+         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + fifo.path() + " joydemo\n");
+    joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    ending_signal = replay_stop_signal;
+    return 0;
+}
+
+// For --help and --version: the text, and status 1 if it could not be written.
+int answer(const std::string& text) {
+    return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int run_command_line(std::span<const char* const> arguments) {
+    // Nothing is opened here, so the command line is answered before anything happens.
+    const auto parsed = joypad::parse_command_line(arguments);
+    if (const auto* request = std::get_if<joypad::InfoRequest>(&parsed)) {
+        return answer(*request == joypad::InfoRequest::help ? joypad::usage_text()
+                                                            : joypad::version_text());
+    }
+    if (const auto* error = std::get_if<joypad::UsageError>(&parsed)) {
+        std::fprintf(stderr, "joypad: %s\n%s", error->message.c_str(),
+                     joypad::usage_text().c_str());
+        return 2;
+    }
+    const auto& options = std::get<joypad::RunOptions>(parsed);
+    if (!joypad::occupy_standard_descriptors()) {
+        return 1;
+    }
+    const std::string fifo_path =
+        options.fifo_path.empty() ? default_fifo_path() : options.fifo_path;
+    if (!options.replay_file && ::isatty(STDIN_FILENO) == 0) {
+        std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
+        return 1;
+    }
+    ignore_broken_pipes();
+    return options.replay_file ? run_replay(options, fifo_path) : run_keys(options, fifo_path);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: joypad [FIFO path]\n");
-        return 2;
-    }
-    const std::string fifo_path = argc == 2 ? argv[1] : default_fifo_path();
-    if (::isatty(STDIN_FILENO) == 0) {
-        std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
-        return 1;
-    }
-    ignore_broken_pipes();
     int status = 0;
     try {
-        status = run(fifo_path);
-    } catch (const std::system_error& error) {
+        status = run_command_line(std::span<const char* const>(
+            argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+    } catch (const std::exception& error) {
         std::fprintf(stderr, "joypad: %s\n", error.what());
         status = 1;
     }

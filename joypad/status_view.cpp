@@ -4,47 +4,34 @@
 #include <cstdio>
 
 namespace joypad {
-namespace {
-
-const char* direction(std::int16_t value, const char* low, const char* high) {
-    if (value > 0) {
-        return high;
-    }
-    if (value < 0) {
-        return low;
-    }
-    return "centre";
-}
-
-}  // namespace
-
 std::string help_text(std::string_view fifo_path) {
+    // Lines of at most 40 columns, so that a narrow terminal does not break them.
     std::string text;
-    text += "joypad: a virtual joystick on ";
+    text += "joypad: a virtual joystick on the FIFO\r\n  ";
     text += fifo_path;
-    text += "\r\n";
-    text += "Run in another terminal:  JOYDEMO_DEVICE=";
+    text += "\r\nRun in another terminal:\r\n  JOYDEMO_DEVICE=";
     text += fifo_path;
     text += " joydemo\r\n";
     text += "\r\n";
-    text += "  arrow keys, W A S D   push the stick that way while the key is held\r\n";
-    text += "  Home, PgUp, End, PgDn push it into that corner (keypad 7 9 1 3)\r\n";
-    text += "  space, J              fire button 1\r\n";
-    text += "  K, Enter              fire button 2\r\n";
-    text += "  B                     both fire buttons (ends the demo)\r\n";
-    text += "  Q                     quit\r\n";
-    text += "\r\n";
+    text += "  arrows, W A S D   push the stick\r\n";
+    text += "  Home PgUp End PgDn  for calibrating\r\n";
+    text += "  C, 5              back to the centre\r\n";
+    text += "  Space, J          fire button 1\r\n";
+    text += "  K, Enter          fire button 2\r\n";
+    text += "  B                 both (ends joydemo)\r\n";
+    text += "  Q                 quit\r\n";
+    text += latch_hint;
+    text += "\r\n\r\n";
     return text;
 }
 
 std::string status_line(const PadState& state, ReaderStatus reader) {
-    std::array<char, 128> line{};
-    const int length = std::snprintf(
-        line.data(), line.size(), "X %3d %-6s  Y %3d %-6s  fire 1 %-4s  fire 2 %-4s  %s",
-        old_interface_reading(state.x_value), direction(state.x_value, "left", "right"),
-        old_interface_reading(state.y_value), direction(state.y_value, "up", "down"),
-        state.fire_1 ? "down" : "up", state.fire_2 ? "down" : "up",
-        reader == ReaderStatus::reading ? "joydemo reading    " : "waiting for joydemo");
+    std::array<char, 64> line{};
+    const int length =
+        std::snprintf(line.data(), line.size(), "X %3d Y %3d  F1 %-4s F2 %-4s  %s",
+                      old_interface_reading(state.x_value), old_interface_reading(state.y_value),
+                      state.fire_1 ? "down" : "up", state.fire_2 ? "down" : "up",
+                      reader == ReaderStatus::reading ? "reading  " : "no reader");
     if (length < 0) {
         return {};
     }

@@ -9,17 +9,21 @@
 namespace joypad {
 
 enum class ReaderStatus {
-    // The last snapshot still lies unread in the FIFO.
+    // Nobody has the FIFO open for reading.
     waiting,
-    // Someone took the last snapshot.
+    // Someone has it open for reading.
     reading,
 };
+
+// How the stick behaves at a terminal that reports no key releases, in one line.
+inline constexpr std::string_view latch_hint = "A push stays until C or its opposite.";
 
 // Lines end in CR LF, as the terminal in raw mode needs them.
 std::string help_text(std::string_view fifo_path);
 
-// The state as the reader will see it (readings 1..255, centre 128) and whether anyone
-// reads. Always the same width, so that it can overwrite itself in place.
+// The state as the reader will see it (readings 1..255, centre 128: X 1 is left, Y 1 up)
+// and whether anyone has the FIFO open to read it. Always the same width, 39 columns, so
+// that it overwrites itself in place even on a 40-column terminal.
 std::string status_line(const PadState& state, ReaderStatus reader);
 
 }  // namespace joypad

@@ -2,10 +2,14 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -14,56 +18,148 @@
 namespace joypad {
 namespace {
 
-[[noreturn]] void fail(const std::string& what) {
-    throw std::system_error(errno, std::generic_category(), what);
+[[noreturn]] void fail(int error, const std::string& what) {
+    throw std::system_error(error, std::generic_category(), what);
+}
+
+bool same_file(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// What makes a FIFO found at the path unfit, or nullptr. A FIFO that others may write
+// into would let them move the stick under joydemo, and narrowing its mode now would not
+// shut out one who opened it already; so it is refused, not narrowed.
+const char* unfit_fifo(const struct stat& status) {
+    if (!S_ISFIFO(status.st_mode)) {
+        return "exists and is not a FIFO";
+    }
+    if (status.st_uid != ::geteuid()) {
+        return "is a FIFO of another user";
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "is a FIFO that others may write to (chmod go-w it, or remove it)";
+    }
+    return nullptr;
+}
+
+// What last_words needs, prepared while nothing is in a hurry; a signal handler must
+// neither allocate nor take a lock.
+struct LastWords {
+    int write_fd = -1;
+    std::array<char, 4096> made_path{};  // empty: the FIFO is not joypad's to remove
+    std::array<unsigned char, sizeof(Snapshot)> centred{};
+};
+LastWords last_words_state;
+volatile std::sig_atomic_t last_words_armed = 0;
+
+std::string descriptor_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Another end of the FIFO open on `fd`. Through /proc it is that very FIFO whatever
+// happened to the path since; without /proc (a bare chroot) the path is opened again
+// and taken only if it still names the same FIFO.
+int open_other_end(int fd, const std::string& path, int flags) {
+    flags |= O_NONBLOCK | O_CLOEXEC;
+    const int other = ::open(descriptor_path(fd).c_str(), flags);
+    if (other >= 0 || errno != ENOENT) {
+        return other;
+    }
+    const int by_path = ::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY);
+    struct stat expected {};
+    struct stat found {};
+    if (by_path >= 0 && (::fstat(fd, &expected) != 0 || ::fstat(by_path, &found) != 0 ||
+                         !same_file(expected, found))) {
+        ::close(by_path);
+        errno = ESTALE;
+        return -1;
+    }
+    return by_path;
 }
 
 }  // namespace
 
 StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
-    if (::mkfifo(path_.c_str(), 0600) == 0) {
+    struct stat found {};
+    if (::lstat(path_.c_str(), &found) != 0) {
+        if (errno != ENOENT || ::mkfifo(path_.c_str(), 0600) != 0 ||
+            ::lstat(path_.c_str(), &found) != 0) {
+            fail(errno, "cannot create the FIFO " + path_);
+        }
         created_ = true;
-    } else if (errno != EEXIST) {
-        fail("cannot create the FIFO " + path_);
-    } else if (struct stat status{}; ::lstat(path_.c_str(), &status) != 0 ||
-                                     !S_ISFIFO(status.st_mode) || status.st_uid != ::geteuid()) {
-        // In a shared directory such as /tmp, only a FIFO of one's own is taken over.
-        errno = EEXIST;
-        fail(path_ + " exists and is not a FIFO of this user");
     }
-    // Linux opens a FIFO for reading and writing at once, without waiting for a peer.
-    fd_ = ::open(path_.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-    if (fd_ < 0) {
-        const int open_error = errno;
+    if (const char* reason = unfit_fifo(found)) {
+        fail(EEXIST, path_ + " " + reason);
+    }
+    const auto give_up = [&](int error, const std::string& what) {
+        if (write_fd_ >= 0) {
+            ::close(write_fd_);
+        }
         if (created_) {
             ::unlink(path_.c_str());
         }
-        errno = open_error;
-        fail("cannot open " + path_);
+        fail(error, what);
+    };
+    // Linux opens a FIFO's read end at once, without waiting for a writer; with it open,
+    // so does the write end. O_NOFOLLOW and the comparison with what lstat saw make sure
+    // it is the checked FIFO that is opened, even if the path was swapped meanwhile.
+    const int read_fd =
+        ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (read_fd < 0) {
+        give_up(errno, "cannot open " + path_);
     }
-    // Watched only from here on, so that joypad's own opening is not counted. Without
-    // inotify joypad still works; it just cannot refill the FIFO as quickly.
+    struct stat opened {};
+    if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened)) {
+        ::close(read_fd);
+        give_up(EAGAIN, path_ + " changed while it was opened");
+    }
+    write_fd_ = open_other_end(read_fd, path_, O_WRONLY);
+    const int open_error = errno;
+    ::close(read_fd);
+    if (write_fd_ < 0) {
+        give_up(open_error, "cannot open " + path_ + " for writing");
+    }
+    // Two writers would mix their snapshots into records that mean nothing.
+    if (::flock(write_fd_, LOCK_EX | LOCK_NB) != 0) {
+        give_up(errno, "another joypad is sending on " + path_);
+    }
+    last_words_state.write_fd = write_fd_;
+    last_words_state.made_path.fill('\0');
+    if (created_ && path_.size() < last_words_state.made_path.size()) {
+        std::memcpy(last_words_state.made_path.data(), path_.data(), path_.size());
+    }
+    std::size_t offset = 0;
+    for (const auto& record : encode_snapshot(PadState{}, 0, false)) {
+        std::memcpy(last_words_state.centred.data() + offset, record.data(), record.size());
+        offset += record.size();
+    }
+    last_words_armed = 1;
+    // Without inotify joypad still works; it just looks for readers less promptly.
     watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_fd_ >= 0 && ::inotify_add_watch(watch_fd_, path_.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+    constexpr std::uint32_t events = IN_OPEN | IN_CLOSE;
+    if (watch_fd_ >= 0 &&
+        ::inotify_add_watch(watch_fd_, descriptor_path(write_fd_).c_str(), events) < 0 &&
+        ::inotify_add_watch(watch_fd_, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
         ::close(watch_fd_);
         watch_fd_ = -1;
     }
 }
 
 StickFifo::~StickFifo() {
+    last_words_armed = 0;
+    if (last_sent_ != PadState{}) {
+        centre();
+    }
     if (watch_fd_ >= 0) {
         ::close(watch_fd_);
     }
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
+    ::close(write_fd_);
     if (created_) {
         ::unlink(path_.c_str());
     }
 }
 
-void StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool initial) {
-    take_back_unread();
+Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool initial) {
     const Snapshot snapshot = encode_snapshot(state, time_ms, initial);
     std::array<unsigned char, sizeof(Snapshot)> bytes{};
     std::size_t offset = 0;
@@ -72,70 +168,115 @@ void StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool initi
             bytes[offset++] = byte;
         }
     }
+    // While the read end is open the write cannot fail for want of a reader, and what is
+    // written stays in the pipe after it closes.
+    const int read_fd = open_read_end();
+    if (read_fd >= 0) {
+        take_back_unread(read_fd);
+    }
     // Far below PIPE_BUF, so the write is whole or not at all, and after taking back the
     // unread records the pipe has room: a reader can never see part of a snapshot.
     for (;;) {
-        const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(write_fd_, bytes.data(), bytes.size());
         if (written >= 0 || errno != EINTR) {
-            return;
+            break;
         }
     }
+    if (read_fd >= 0) {
+        ::close(read_fd);
+    }
+    last_sent_ = state;
+    last_time_ms_ = time_ms;
+    return snapshot;
+}
+
+bool StickFifo::send(std::span<const unsigned char> records) {
+    last_sent_.reset();
+    std::size_t offset = 0;
+    while (offset < records.size()) {
+        const ssize_t written =
+            ::write(write_fd_, records.data() + offset, records.size() - offset);
+        if (written > 0) {
+            offset += static_cast<std::size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written < 0 && errno == EAGAIN) {
+            // The reader is behind by a whole pipe; wait for it to take some.
+            pollfd writable{.fd = write_fd_, .events = POLLOUT, .revents = 0};
+            if (::poll(&writable, 1, -1) >= 0 && (writable.revents & POLLERR) == 0) {
+                continue;
+            }
+        }
+        return false;
+    }
+    if (records.size() >= event_record_bytes) {
+        std::memcpy(&last_time_ms_, records.data() + records.size() - event_record_bytes,
+                    sizeof last_time_ms_);
+    }
+    return true;
+}
+
+void StickFifo::last_words() {
+    if (last_words_armed == 0) {
+        return;
+    }
+    last_words_armed = 0;
+    // No read end is opened here: with a reader the pipe has room for one snapshot
+    // (it never holds more than one unread), without one there is nobody to tell.
+    [[maybe_unused]] const ssize_t written =
+        ::write(last_words_state.write_fd, last_words_state.centred.data(),
+                last_words_state.centred.size());
+    if (last_words_state.made_path[0] != '\0') {
+        ::unlink(last_words_state.made_path.data());
+    }
+}
+
+bool StickFifo::refill(const PadState& state, std::uint32_t time_ms) {
+    if (reader_present() || unread()) {
+        return false;
+    }
+    publish(state, time_ms, true);
+    return true;
 }
 
 bool StickFifo::unread() const {
     int pending_bytes = 0;
-    return ::ioctl(fd_, FIONREAD, &pending_bytes) == 0 && pending_bytes > 0;
+    return ::ioctl(write_fd_, FIONREAD, &pending_bytes) == 0 && pending_bytes > 0;
 }
 
-void StickFifo::watch_readers(const PadState& state, std::uint32_t time_ms) {
+bool StickFifo::reader_present() const {
+    pollfd end{.fd = write_fd_, .events = 0, .revents = 0};
+    return ::poll(&end, 1, 0) >= 0 && (end.revents & POLLERR) == 0;
+}
+
+void StickFifo::drain_watch() const {
     if (watch_fd_ < 0) {
         return;
     }
-    bool reader_left = false;
     alignas(inotify_event) std::array<char, 4096> events{};
     for (;;) {
         const ssize_t length = ::read(watch_fd_, events.data(), events.size());
-        if (length < 0 && errno == EINTR) {
+        if (length > 0 || (length < 0 && errno == EINTR)) {
             continue;
         }
-        if (length <= 0) {
-            break;
-        }
-        for (ssize_t offset = 0; offset < length;) {
-            inotify_event event{};
-            std::memcpy(&event, events.data() + offset, sizeof event);
-            if ((event.mask & IN_OPEN) != 0) {
-                ++readers_;
-            }
-            if ((event.mask & IN_CLOSE) != 0 && readers_ > 0) {
-                --readers_;
-                reader_left = true;
-            }
-            offset += static_cast<ssize_t>(sizeof(inotify_event) + event.len);
-        }
-    }
-    if (reader_left) {
-        publish(state, time_ms, true);
+        return;
     }
 }
 
-std::optional<int> StickFifo::readers() const {
-    if (watch_fd_ < 0) {
-        return std::nullopt;
-    }
-    return readers_;
+int StickFifo::open_read_end() const {
+    return open_other_end(write_fd_, path_, O_RDONLY);
 }
 
-void StickFifo::take_back_unread() {
+void StickFifo::take_back_unread(int read_fd) {
     // A whole number of records at a time, so that a reader reading alongside in
     // multiples of records stays aligned with them.
     std::array<unsigned char, 64 * event_record_bytes> discard{};
     for (;;) {
-        const ssize_t taken = ::read(fd_, discard.data(), discard.size());
-        if (taken > 0) {
-            continue;
-        }
-        if (taken < 0 && errno == EINTR) {
+        const ssize_t taken = ::read(read_fd, discard.data(), discard.size());
+        if (taken > 0 || (taken < 0 && errno == EINTR)) {
             continue;
         }
         return;  // EAGAIN: empty

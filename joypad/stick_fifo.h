@@ -1,22 +1,23 @@
 // The FIFO through which joydemo reads the virtual joystick as if it were a device.
 //
 // A reader may come and go at any time, and one that has just opened the device samples
-// it at once, so the state must already be waiting in the FIFO when it opens. The FIFO
-// is therefore held open for reading and writing: opening never waits for a reader,
-// writing never fails for want of one (no SIGPIPE, no EPIPE), and whatever a reader
-// leaves unread stays in the pipe for the next one. Every publication first takes back
-// what nobody read and then writes the whole state, so the pipe holds at most one
-// snapshot, can never fill up, and a reader that opens at any time finds the current
-// state as its first records.
+// it at once, so the state must already be waiting in the FIFO when it opens. The pipe
+// keeps what was written into it for as long as anyone holds it open, so joypad holds
+// the write end for as long as it runs, and puts the whole state (one snapshot) in it
+// whenever the pipe is empty and nobody reads: a reader that opens at any time finds the
+// current state as its first records. Every publication first takes back what nobody
+// read, so the pipe holds at most one snapshot and can never fill up.
 //
-// A reader that drains the pipe leaves it empty, and another could open it in that gap
-// (joydemo run again straight away) and find no state. So joypad watches the FIFO with
-// inotify and puts the state back the moment a reader closes it; that also tells how many
-// readers have it open.
+// joypad holds no read end of its own. The kernel then tells through the write end
+// whether anyone else has the FIFO open for reading (poll reports POLLERR while nobody
+// does), which is true for readers that opened before joypad started and for those of
+// other users alike. To take back or refill while nobody reads, joypad opens a read end
+// for a moment and closes it again. inotify only wakes joypad when someone opens the FIFO.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "joypad/pad_state.h"
@@ -25,37 +26,58 @@ namespace joypad {
 
 class StickFifo {
   public:
-    // Creates the FIFO at `path` unless one is there already, and opens it. Throws
-    // std::system_error when the path is taken by something else or cannot be opened.
+    // Creates the FIFO at `path` with mode 0600 unless one is there already, and opens
+    // it. An existing FIFO is used only when it is this user's own, no symbolic link, and
+    // nobody else may write into it; otherwise, and when another joypad is sending on it,
+    // throws std::system_error with a message that says so.
     explicit StickFifo(std::string path);
+    // Sends the centred stick with both buttons up, unless that was the last state sent,
+    // so that a reader is never left with a pushed stick; removes the FIFO if it made it.
     ~StickFifo();
     StickFifo(const StickFifo&) = delete;
     StickFifo& operator=(const StickFifo&) = delete;
 
     const std::string& path() const { return path_; }
 
-    // Puts `state` in the pipe in place of anything unread. `initial` marks the records
-    // as the state found on opening the device.
-    void publish(const PadState& state, std::uint32_t time_ms, bool initial);
-    // True while a snapshot waits in the pipe, that is, nobody read the last one.
+    // Puts `state` in the pipe in place of anything unread and gives the records sent.
+    // `initial` marks them as the state found on opening the device.
+    Snapshot publish(const PadState& state, std::uint32_t time_ms, bool initial);
+    // The stick at rest with both buttons up, as the last word to a reader.
+    void centre() { publish(PadState{}, last_time_ms_, false); }
+    // Sends whole records as they are, for a replay; the pipe keeps what the reader has
+    // not taken yet. False when nobody reads (the records are then dropped).
+    bool send(std::span<const unsigned char> records);
+    // Puts `state` back as the initial state when the pipe has run empty and nobody reads,
+    // as after a reader that took everything and left; true if it did.
+    bool refill(const PadState& state, std::uint32_t time_ms);
+    // True while something waits in the pipe, that is, nobody read the last snapshot.
     bool unread() const;
+    // Whether anyone else has the FIFO open for reading, asked of the kernel.
+    bool reader_present() const;
 
-    // Readable when others open or close the FIFO (for poll); -1 without inotify.
+    // For poll: the write end reports POLLERR (asked for or not) once the last reader
+    // has gone; only worth watching while one is present.
+    int write_fd() const { return write_fd_; }
+    // Readable when someone opens or closes the FIFO; -1 without inotify.
     int watch_fd() const { return watch_fd_; }
-    // Takes note of readers that came or went, and when one went, puts `state` back for
-    // the next. Does not wait.
-    void watch_readers(const PadState& state, std::uint32_t time_ms);
-    // How many others have the FIFO open, when inotify can tell.
-    std::optional<int> readers() const;
+    // Takes the waiting notices away. Does not wait.
+    void drain_watch() const;
+
+    // For a signal handler on a way out that no destructor sees (an abort, a fault):
+    // sends the centred stick and removes the FIFO if this joypad made it, with nothing
+    // but write and unlink. Knows the StickFifo alive at the time, if any.
+    static void last_words();
 
   private:
-    void take_back_unread();
+    int open_read_end() const;
+    void take_back_unread(int read_fd);
 
     std::string path_;
     bool created_ = false;
-    int fd_ = -1;
+    int write_fd_ = -1;
     int watch_fd_ = -1;
-    int readers_ = 0;
+    std::optional<PadState> last_sent_;
+    std::uint32_t last_time_ms_ = 0;
 };
 
 }  // namespace joypad

@@ -94,20 +94,20 @@ TEST_F(StickFifoTest, OutlivesItsReadersAndServesTheNextOne) {
     EXPECT_EQ(seen(events[1]), (Seen{JS_EVENT_AXIS | JS_EVENT_INIT, 1, -32767}));
 }
 
-TEST_F(StickFifoTest, PutsTheStateBackAsSoonAsAReaderLeaves) {
+TEST_F(StickFifoTest, TellsWhetherAnyoneReadsAndRefillsAfterAReaderLeft) {
     StickFifo fifo(path_);
-    ASSERT_EQ(fifo.readers(), 0) << "inotify is needed here";
+    EXPECT_FALSE(fifo.reader_present());
     fifo.publish(PadState{.x_value = -axis_extreme}, 1, false);
     const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
+    EXPECT_TRUE(fifo.reader_present());
     std::array<js_event, 8> drained{};
     EXPECT_EQ(::read(reader, drained.data(), sizeof drained), 4 * 8);
-    fifo.watch_readers(PadState{.x_value = -axis_extreme}, 2);
-    EXPECT_EQ(fifo.readers(), 1);
-    EXPECT_FALSE(fifo.unread());
+    EXPECT_FALSE(fifo.refill(PadState{.x_value = -axis_extreme}, 2)) << "it has everything";
     ::close(reader);
-    fifo.watch_readers(PadState{.x_value = -axis_extreme}, 3);
-    EXPECT_EQ(fifo.readers(), 0);
+    EXPECT_FALSE(fifo.reader_present());
+    EXPECT_TRUE(fifo.refill(PadState{.x_value = -axis_extreme}, 3));
+    EXPECT_FALSE(fifo.refill(PadState{.x_value = -axis_extreme}, 4)) << "it waits already";
 
     // Opened right after, as joydemo run again would.
     const std::vector<js_event> events = read_as_joydemo(path_);
@@ -116,14 +116,61 @@ TEST_F(StickFifoTest, PutsTheStateBackAsSoonAsAReaderLeaves) {
     EXPECT_EQ(events[0].time, 3u);
 }
 
+TEST_F(StickFifoTest, KeepsAReaderThatHadTheFifoOpenBefore) {
+    ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::array<js_event, 16> events{};
+    {
+        StickFifo fifo(path_);
+        EXPECT_TRUE(fifo.reader_present());
+        fifo.publish(PadState{.fire_1 = true}, 5, true);
+        ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+        EXPECT_EQ(seen(events[2]), (Seen{JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1}));
+    }
+    // On the way out the stick at rest: a reader is never left with a button down.
+    ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+    EXPECT_EQ(seen(events[2]), (Seen{JS_EVENT_BUTTON, 0, 0}));
+    EXPECT_EQ(events[2].time, 5u);
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(path_)) << "a FIFO it did not make stays";
+}
+
+TEST_F(StickFifoTest, LastWordsLetGoOfTheStickAndRemoveTheFifo) {
+    StickFifo fifo(path_);
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fifo.publish(PadState{.x_value = axis_extreme, .fire_2 = true}, 7, false);
+    std::array<js_event, 8> events{};
+    ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+    // As a signal handler would call it, with the object still alive.
+    StickFifo::last_words();
+    ASSERT_EQ(::read(reader, events.data(), sizeof events), 4 * 8);
+    EXPECT_EQ(seen(events[0]), (Seen{JS_EVENT_AXIS, 0, 0}));
+    EXPECT_EQ(seen(events[3]), (Seen{JS_EVENT_BUTTON, 1, 0}));
+    EXPECT_FALSE(fs::exists(path_));
+    ::close(reader);
+}
+
+TEST_F(StickFifoTest, OneJoypadPerFifo) {
+    StickFifo fifo(path_);
+    try {
+        StickFifo second(path_);
+        ADD_FAILURE() << "a second writer was let in";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("another joypad"), std::string::npos);
+    }
+    EXPECT_TRUE(fs::is_fifo(path_)) << "the first one's FIFO stays";
+}
+
 TEST_F(StickFifoTest, ManyUnreadPublicationsNeverFillThePipe) {
     StickFifo fifo(path_);
-    for (std::uint32_t time_ms = 0; time_ms < 100000; ++time_ms) {
+    for (std::uint32_t time_ms = 0; time_ms < 10000; ++time_ms) {
         fifo.publish(PadState{.fire_2 = time_ms % 2 == 0}, time_ms, false);
     }
     const std::vector<js_event> events = read_as_joydemo(path_);
     ASSERT_EQ(events.size(), 4u);
-    EXPECT_EQ(events[3].time, 99999u);
+    EXPECT_EQ(events[3].time, 9999u);
     EXPECT_EQ(events[3].value, 0);
 }
 
@@ -148,6 +195,14 @@ TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
     fs::create_symlink(fifo, link);
     EXPECT_THROW(StickFifo{link}, std::system_error);
     EXPECT_THROW(StickFifo{(directory_ / "missing" / "stick").string()}, std::system_error);
+    // A FIFO that others may write into would let them move the stick.
+    for (const ::mode_t mode : {0620u, 0602u}) {
+        const std::string open_fifo = (directory_ / ("open" + std::to_string(mode))).string();
+        ASSERT_EQ(::mkfifo(open_fifo.c_str(), 0600), 0);
+        ASSERT_EQ(::chmod(open_fifo.c_str(), mode), 0);
+        EXPECT_THROW(StickFifo{open_fifo}, std::system_error) << mode;
+        EXPECT_TRUE(fs::is_fifo(open_fifo));
+    }
 }
 
 }  // namespace

@@ -15,9 +15,19 @@ from tmux_pane import TmuxServer, wait_for
 from virtual_stick import PRESS_S
 from joydemo_e2e_test import CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
 
 def status_line(pane):
-    return next((row for row in pane.lines() if row.startswith("X ")), "")
+    """The latest one: a joypad run before may have left its own above it."""
+    return ([row for row in pane.lines() if row.startswith("X ")] or [""])[-1]
+
+
+def js_records(data):
+    """(time, value, type, number) of each record; the bytes must be whole records."""
+    if len(data) % 8:
+        raise AssertionError(f"{len(data)} bytes are not whole records: {data!r}")
+    return [struct.unpack("=IhBB", data[i:i + 8]) for i in range(0, len(data), 8)]
 
 
 def wait_status(pane, *parts):
@@ -51,18 +61,76 @@ class JoypadAlone(JoypadTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn("not a terminal", result.stderr)
         self.assertFalse(os.path.exists(self.fifo))
-        result = subprocess.run([self.joypad, "a", "b"], stdin=subprocess.DEVNULL,
-                                capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 2)
-        self.assertIn("usage", result.stderr)
+
+    def run_joypad(self, *arguments):
+        return subprocess.run([self.joypad, *arguments], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=60, cwd=self.work_dir)
+
+    def test_command_line_as_on_any_linux_tool(self):
+        result = self.run_joypad("--help")
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertTrue(result.stdout.startswith("Usage: joypad [OPTION]... [FIFO]\n"))
+        for option in ("--record FILE", "--replay FILE", "--loop", "--help", "--version", "--"):
+            self.assertIn(f"  {option} ", result.stdout)
+        result = self.run_joypad("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertRegex(result.stdout, r"^joypad \(joydemo suite\) \d+\.\d+\.\d+\n")
+        for wrong in (["--hlep"], ["-pad"], ["-"], ["a", "b"], ["--record", "--loop"],
+                      ["--loop", "p"]):
+            result = self.run_joypad(*wrong)
+            self.assertEqual(result.returncode, 2, wrong)
+            self.assertEqual(result.stdout, "", wrong)
+            self.assertIn("Usage: joypad", result.stderr, wrong)
+        # A path that begins with - only after --; it still needs a terminal here.
+        result = self.run_joypad("--", "-pad")
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(os.listdir(self.work_dir), [], "nothing made by any of them")
+
+    def test_refuses_a_fifo_others_may_write_to(self):
+        os.mkfifo(self.fifo, 0o600)
+        os.chmod(self.fifo, 0o622)
+        recording = os.path.join(FIXTURES, "calibrate_move_end.js")
+        result = self.run_joypad("--replay", recording, self.fifo)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(f"{self.fifo} is a FIFO that others may write to", result.stderr)
+        self.assertEqual(os.stat(self.fifo).st_mode & 0o777, 0o622, "left as it was")
+
+    def test_closed_stdout_keeps_the_stream_clean(self):
+        command = write_session_script(self.work_dir, "joypad",
+                                       ["sh", "-c", 'exec "$0" "$@" >&-', self.joypad,
+                                        self.fifo], {})
+        server = TmuxServer(80, 25, command, self.work_dir)
+        self.addCleanup(server.close)
+        pane = server.pane()
+        wait_for(lambda: os.path.exists(self.fifo), "the FIFO", on_timeout=pane.dump)
+        reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        received = bytearray()
+
+        def take():
+            try:
+                received.extend(os.read(reader, 4096))
+            except BlockingIOError:
+                pass
+            return js_records(bytes(received))
+
+        wait_for(lambda: len(take()) >= 4, "the initial state")
+        pane.send_keys("Right", "j")
+        wait_for(lambda: any(value == 32767 for _, value, _, _ in take()), "the push")
+        pane.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", pane=pane), 0)
+        records = take()
+        self.assertTrue(all(kind & 0x7F in (1, 2) and number in (0, 1)
+                            for _, _, kind, number in records), records)
+        self.assertNotIn(b"X 128", bytes(received))
 
     def test_shows_what_it_sends_and_restores_the_terminal(self):
         command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {})
         server = TmuxServer(80, 25, command, self.work_dir)
         self.addCleanup(server.close)
         pane = server.pane()
-        wait_status(pane, "X 128 centre", "Y 128 centre", "fire 1 up", "fire 2 up",
-                    "waiting for joydemo")
+        wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "no reader")
+        self.assertTrue(any("A push stays until C or its opposite." in row for row in pane.lines()))
         self.assertTrue(any(f"JOYDEMO_DEVICE={self.fifo} joydemo" in row for row in pane.lines()))
         self.assertEqual(pane.info("cursor_flag"), "0")
 
@@ -75,8 +143,7 @@ class JoypadAlone(JoypadTest):
                 data = os.read(reader, 4096)
             except BlockingIOError:
                 data = b""
-            self.assertEqual(len(data) % 8, 0)
-            records.extend(struct.unpack("=IhBB", data[i:i + 8]) for i in range(0, len(data), 8))
+            records.extend(js_records(data))
             return records
 
         # The state at the start waits in the FIFO for a reader that opens at any time.
@@ -84,46 +151,67 @@ class JoypadAlone(JoypadTest):
         first = records[:4]
         self.assertEqual([(value, kind, number) for _, value, kind, number in first],
                          [(0, 0x82, 0), (0, 0x82, 1), (0, 0x81, 0), (0, 0x81, 1)])
-        wait_status(pane, "joydemo reading")
+        wait_status(pane, "reading")
 
         records.clear()
         pane.send_keys("Right")
-        wait_status(pane, "X 255 right", "Y 128 centre")
+        wait_status(pane, "X 255 Y 128")
         wait_for(lambda: any(kind & 0x7F == 2 and number == 0 and value == 32767
                              for _, value, kind, number in take()), "the stick pushed right")
-        # Nothing repeats the key, so the stick springs back by itself.
-        wait_status(pane, "X 128 centre")
+        # The stick stays there however long the next key takes, until the opposite one.
+        time.sleep(1.5)
+        self.assertIn("X 255", status_line(pane))
+        pane.send_keys("Left")
+        wait_status(pane, "X 128 Y 128")
         wait_for(lambda: take() and take()[-4][1] == 0, "the stick back in the centre")
 
         pane.send_keys("w", "b")
-        wait_status(pane, "Y   1 up", "fire 1 down", "fire 2 down")
-        wait_status(pane, "Y 128 centre", "fire 1 up", "fire 2 up")
+        wait_status(pane, "Y   1", "F1 down", "F2 down")
+        # The buttons come up by themselves; the stick stays.
+        wait_status(pane, "Y   1", "F1 up", "F2 up")
+        pane.send_keys("Right", "c")
+        wait_status(pane, "X 128 Y 128")
 
         pane.send_keys("q")
         self.assertEqual(self.exit_status("joypad", pane=pane), 0)
+        # Its last word to the reader: the stick at rest, both buttons up.
+        self.assertEqual([(value, kind, number) for _, value, kind, number in take()[-4:]],
+                         [(0, 2, 0), (0, 2, 1), (0, 1, 0), (0, 1, 1)])
         pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
         self.assertEqual(pane.info("cursor_flag"), "1")
         self.assertEqual(self.read_file("joypad.stty_before"), self.read_file("joypad.stty_after1"))
         self.assertFalse(os.path.exists(self.fifo))
 
 
-    def test_ending_signals_restore_the_terminal(self):
+    def test_ending_signals_centre_the_stick_and_restore_the_terminal(self):
+        # SIGABRT ends it inside the handler, past every destructor.
+        endings = (signal.SIGTERM, signal.SIGHUP, signal.SIGUSR1, signal.SIGALRM,
+                   signal.SIGABRT)
         command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {},
-                                       runs=2)
+                                       runs=len(endings))
         server = TmuxServer(80, 25, command, self.work_dir)
         self.addCleanup(server.close)
         pane = server.pane()
-        for run, signal_number in ((1, signal.SIGTERM), (2, signal.SIGHUP)):
+        for run, signal_number in enumerate(endings, 1):
             pid_file = os.path.join(self.work_dir, "joypad.pid")
             wait_for(lambda: os.path.exists(pid_file) and os.path.exists(self.fifo)
                      and int(self.read_file("joypad.pid")) not in self.ended,
                      f"joypad run {run}", on_timeout=pane.dump)
-            wait_status(pane, "waiting for joydemo")
+            wait_status(pane, "no reader")
+            reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+            pane.send_keys("Right")
+            wait_status(pane, "X 255", "reading")
             pid = int(self.read_file("joypad.pid"))
             os.kill(pid, signal_number)
             self.ended.add(pid)
-            # Killed by the signal, once the terminal is put back.
+            # Killed by the signal, once the terminal is put back and the stick let go.
             self.assertEqual(self.exit_status("joypad", run, pane), 128 + signal_number)
+            received = b""
+            while chunk := os.read(reader, 4096):  # to the end: the writer has gone
+                received += chunk
+            os.close(reader)
+            self.assertEqual([(value, kind & 0x7F) for _, value, kind, _ in
+                              js_records(received)[-4:]], [(0, 2), (0, 2), (0, 1), (0, 1)])
             self.assertEqual(self.read_file("joypad.stty_before"),
                              self.read_file(f"joypad.stty_after{run}"))
         pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
@@ -132,69 +220,122 @@ class JoypadAlone(JoypadTest):
 
 
 class JoypadWithJoydemo(JoypadTest):
-    def test_keys_move_the_figure_and_survive_a_restart(self):
-        joydemo = os.environ["JOYDEMO"]
-        pad_command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {})
-        server = TmuxServer(80, 38, pad_command, self.work_dir)
-        self.addCleanup(server.close)
-        pad = server.pane(0)
-        wait_status(pad, "waiting for joydemo")
+    """joypad in the upper pane, joydemo in the lower one, as the README sets them up."""
 
-        demo_command = write_session_script(self.work_dir, "joydemo", [joydemo],
-                                            {"JOYDEMO_DEVICE": self.fifo}, runs=2, gated=True)
-        demo = server.split(25, demo_command)
-        self.assertEqual(demo.height(), 25)
-        demo.wait_for_lines(lambda rows: rows == calibration_screen(1), "the calibration screen")
-        wait_status(pad, "joydemo reading")
+    def start(self, pad_runs=1, demo_env=None, demo_runs=1, fifo_beforehand=False):
+        if fifo_beforehand:
+            os.mkfifo(self.fifo, 0o600)
+        pad_command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {},
+                                           runs=pad_runs, gated=True)
+        self.server = TmuxServer(80, 38, pad_command, self.work_dir)
+        self.addCleanup(self.server.close)
+        self.pad = self.server.pane(0)
+        wait_status(self.pad, "no reader")
+        env = {"JOYDEMO_DEVICE": self.fifo, **(demo_env or {})}
+        demo_command = write_session_script(self.work_dir, "joydemo", [os.environ["JOYDEMO"]],
+                                            env, runs=demo_runs, gated=True)
+        self.demo = self.server.split(25, demo_command)
+        self.assertEqual(self.demo.height(), 25)
+        self.demo.wait_for_lines(lambda rows: rows == calibration_screen(1),
+                                 "the calibration screen")
+        wait_status(self.pad, "reading")
 
-        def push(*keys):
-            # A fire button comes last, so that the stick is there when the press is seen.
-            pad.send_keys(*keys)
+    def calibrate(self, pause_s=0.0):
+        """The README's steps: Home and Space, Page Down and Space, Space once more."""
+        steps = [("Home", None), ("Space", lambda: self.demo.wait_for_row(11, LOWER_RIGHT[0])),
+                 ("PgDn", None), ("Space", lambda: self.demo.wait_for_row(17, CONFIRMATION)),
+                 ("Space", lambda: self.demo.wait_for_lines(
+                     lambda rows: help_rows(rows) and rows[9][19:20] == "@", "the help screen"))]
+        for key, seen in steps:
+            time.sleep(pause_s)  # a person looking for the next key
+            self.pad.send_keys(key)
+            if seen:
+                seen()
+                # The button comes up by itself before the next press can count.
+                wait_status(self.pad, "F1 up", "F2 up")
+                time.sleep(PRESS_S)
 
-        def wait_released():
-            wait_status(pad, "X 128 centre", "Y 128 centre", "fire 1 up", "fire 2 up")
-            # A finger's pause before the next press, so that joydemo's poll sees it.
-            time.sleep(PRESS_S)
+    def figure(self):
+        cells = self.demo.find("@")
+        return cells[0] if len(cells) == 1 else None
 
-        push("Left", "Up", "Space")
-        demo.wait_for_row(11, LOWER_RIGHT[0])
-        wait_released()
-        push("d", "s", "j")
-        demo.wait_for_row(17, CONFIRMATION)
-        wait_released()
-        push("k")
-        demo.wait_for_lines(lambda rows: help_rows(rows) and rows[9][19:20] == "@",
-                            "the help screen")
+    def test_slow_calibration_then_quit_stops_the_figure(self):
+        # A slow figure, so that it is caught in the middle of the screen.
+        self.start(demo_env={"JOYDEMO_SAMPLE_US": "30000"})
+        self.calibrate(pause_s=3.0)
+        start = wait_for(self.figure, "the figure", on_timeout=self.demo.dump)
+        self.pad.send_keys("Right")
+        wait_for(lambda: self.figure() and self.figure()[1] >= start[1] + 5,
+                 "the figure on its way right", on_timeout=self.demo.dump)
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
 
-        push("Right")
-        wait_for(lambda: demo.find("@") == [(10, 80)], "the figure at the right edge",
-                 on_timeout=demo.dump)
-        wait_released()
-        push("Down")
-        wait_for(lambda: demo.find("@") == [(25, 80)], "the figure at the bottom right",
-                 on_timeout=demo.dump)
-        push("b")
-        self.assertEqual(self.exit_status("joydemo", 1, demo), 0)
+        def standing():
+            # Half a second at 33 cells a second would take a running figure on.
+            before = self.figure()
+            time.sleep(0.5)
+            return before if before and before == self.figure() else None
 
-        # joydemo again, with joypad still running: it finds the centred stick waiting,
-        # which joypad put back when the first one closed the FIFO.
-        wait_released()
+        # It stops where it was (the stick read centred), far from the edge it ran for.
+        stopped = wait_for(standing, "the figure to stand", on_timeout=self.demo.dump)
+        self.assertLess(stopped[1], 70)
+
+    def test_keys_move_the_figure_and_joydemo_restarts(self):
+        self.start(demo_runs=2)
+        self.calibrate()
+        self.pad.send_keys("Right")
+        wait_for(lambda: self.figure() == (10, 80), "the figure at the right edge",
+                 on_timeout=self.demo.dump)
+        self.pad.send_keys("Down")
+        wait_for(lambda: self.figure() == (25, 80), "the figure at the bottom right",
+                 on_timeout=self.demo.dump)
+        self.pad.send_keys("Left", "Up")
+        wait_status(self.pad, "X 128 Y 128")
+        self.pad.send_keys("b")
+        self.assertEqual(self.exit_status("joydemo", 1, self.demo), 0)
+
+        # joydemo again, with joypad still running: it finds the state waiting, which
+        # joypad put back when the first one closed the FIFO.
+        wait_status(self.pad, "no reader", "F1 up", "F2 up")
         open(os.path.join(self.work_dir, "joydemo.go2"), "w").close()
-        demo.wait_for_lines(lambda rows: rows == calibration_screen(1),
-                            "the calibration screen again")
-        wait_status(pad, "joydemo reading")
+        self.demo.wait_for_lines(lambda rows: rows == calibration_screen(1),
+                                 "the calibration screen again")
+        wait_status(self.pad, "reading")
         # Break takes effect at the next text, the prompt after the first position.
-        demo.send_keys("C-c")
-        wait_released()
-        push("j")
-        self.assertEqual(self.exit_status("joydemo", 2, demo), 0)
-        rows = demo.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
+        self.demo.send_keys("C-c")
+        time.sleep(PRESS_S)
+        self.pad.send_keys("j")
+        self.assertEqual(self.exit_status("joydemo", 2, self.demo), 0)
+        rows = self.demo.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
         self.assertEqual(rows[:2], [BEFORE, AFTER])
         self.assertEqual(self.read_file("joydemo.stty_before"),
                          self.read_file("joydemo.stty_after2"))
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
 
-        pad.send_keys("q")
-        self.assertEqual(self.exit_status("joypad", 1, pad), 0)
+    def restart_joypad_then_end_joydemo(self):
+        self.calibrate()
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
+        open(os.path.join(self.work_dir, "joypad.go2"), "w").close()
+        # The new joypad sees the joydemo that was there first as its reader.
+        wait_status(self.pad, "reading", "F1 up")
+        time.sleep(PRESS_S)
+        self.pad.send_keys("b")
+        self.assertEqual(self.exit_status("joydemo", 1, self.demo), 0)
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", 2, self.pad), 0)
+
+    def test_restarted_joypad_on_a_fifo_made_before(self):
+        self.start(pad_runs=2, fifo_beforehand=True)
+        self.restart_joypad_then_end_joydemo()
+        self.assertTrue(os.path.exists(self.fifo), "a FIFO joypad did not make stays")
+
+    def test_restarted_joypad_on_its_own_fifo(self):
+        # joypad removes the FIFO it made; joydemo opens the new one at the same path.
+        self.start(pad_runs=2)
+        self.restart_joypad_then_end_joydemo()
+        self.assertFalse(os.path.exists(self.fifo))
 
 
 if __name__ == "__main__":

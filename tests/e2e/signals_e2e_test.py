@@ -159,7 +159,7 @@ class JoypadStopAndContinue(unittest.TestCase):
         self.type_line(f"cd {shlex.quote(self.work_dir)} && stty -g > stty_before")
         self.wait_file("stty_before")
         self.type_line(f"{shlex.quote(self.joypad)} pad")
-        wait_for(lambda: "X 128 centre" in status_line(self.pane), "joypad's status",
+        wait_for(lambda: "X 128 Y 128" in status_line(self.pane), "joypad's status",
                  on_timeout=self.pane.dump)
 
         self.pane.send_keys("C-z")
@@ -174,7 +174,7 @@ class JoypadStopAndContinue(unittest.TestCase):
             return fg_rows and any(row.startswith("X ") for row in rows[fg_rows[-1] + 1:])
         self.pane.wait_for_lines(status_after_fg, "joypad's status again after fg")
         self.pane.send_keys("Right")
-        wait_for(lambda: any("X 255 right" in row for row in self.pane.lines()),
+        wait_for(lambda: any("X 255 Y 128" in row for row in self.pane.lines()),
                  "the arrow to push the stick", on_timeout=self.pane.dump)
 
         self.pane.send_keys("q")

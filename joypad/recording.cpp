@@ -1,0 +1,144 @@
+#include "joypad/recording.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <linux/joystick.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace joypad {
+namespace {
+
+std::uint32_t time_of(std::span<const unsigned char> record) {
+    js_event event{};
+    std::memcpy(&event, record.data(), sizeof event);
+    return event.time;
+}
+
+std::uint8_t type_of(std::span<const unsigned char> record) {
+    js_event event{};
+    std::memcpy(&event, record.data(), sizeof event);
+    return event.type;
+}
+
+bool known_type(std::uint8_t type) {
+    const auto kind = static_cast<std::uint8_t>(type & ~JS_EVENT_INIT);
+    return kind == JS_EVENT_BUTTON || kind == JS_EVENT_AXIS;
+}
+
+}  // namespace
+
+std::variant<Recording, RecordingFault> parse_recording(std::vector<unsigned char> bytes) {
+    if (bytes.empty()) {
+        return RecordingFault{0, "holds no records"};
+    }
+    const std::size_t whole = bytes.size() - bytes.size() % event_record_bytes;
+    Recording recording;
+    std::uint32_t previous_time = 0;
+    std::uint64_t elapsed_ms = 0;
+    for (std::size_t offset = 0; offset < whole; offset += event_record_bytes) {
+        const auto record = std::span(bytes).subspan(offset, event_record_bytes);
+        if (!known_type(type_of(record))) {
+            return RecordingFault{
+                offset, "is no joystick record (type " + std::to_string(type_of(record)) + ")"};
+        }
+        const std::uint32_t time = time_of(record);
+        if (offset == 0) {
+            previous_time = time;
+        }
+        // Unsigned arithmetic wraps as the counter does; a step of more than half its
+        // range can only be a step back.
+        const std::uint32_t step = time - previous_time;
+        if (step > UINT32_MAX / 2) {
+            return RecordingFault{offset, "runs back in time (" + std::to_string(time) +
+                                              " ms after " + std::to_string(previous_time) +
+                                              " ms)"};
+        }
+        elapsed_ms += step;
+        previous_time = time;
+        const std::chrono::milliseconds due{static_cast<std::int64_t>(elapsed_ms)};
+        if (recording.batches.empty() || recording.batches.back().due != due) {
+            recording.batches.push_back({.due = due, .first_byte = offset, .byte_count = 0});
+        }
+        recording.batches.back().byte_count += event_record_bytes;
+    }
+    if (whole != bytes.size()) {
+        return RecordingFault{whole, "ends in part of a record (" +
+                                         std::to_string(bytes.size() - whole) + " of " +
+                                         std::to_string(event_record_bytes) + " bytes)"};
+    }
+    recording.bytes = std::move(bytes);
+    return recording;
+}
+
+Recording load_recording(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        throw std::runtime_error("cannot open the recording " + path + ": " + std::strerror(errno));
+    }
+    std::vector<unsigned char> bytes;
+    std::array<unsigned char, 65536> chunk{};
+    for (;;) {
+        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw std::runtime_error("cannot read the recording " + path + ": " +
+                                     std::strerror(error));
+        }
+        if (count == 0) {
+            break;
+        }
+        if (bytes.size() + static_cast<std::size_t>(count) > recording_byte_limit) {
+            ::close(fd);
+            throw std::runtime_error("the recording " + path + " is longer than " +
+                                     std::to_string(recording_byte_limit) + " bytes");
+        }
+        bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
+    }
+    ::close(fd);
+    auto parsed = parse_recording(std::move(bytes));
+    if (const auto* fault = std::get_if<RecordingFault>(&parsed)) {
+        throw std::runtime_error("the recording " + path + " at offset " +
+                                 std::to_string(fault->offset) + " " + fault->what +
+                                 "; nothing was sent");
+    }
+    return std::get<Recording>(std::move(parsed));
+}
+
+RecordingWriter::RecordingWriter(const std::string& path) : path_(path) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
+                 0666);
+    if (fd_ < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    }
+}
+
+RecordingWriter::~RecordingWriter() {
+    ::close(fd_);
+}
+
+void RecordingWriter::write(std::span<const unsigned char> records) {
+    std::size_t offset = 0;
+    while (offset < records.size()) {
+        const ssize_t written = ::write(fd_, records.data() + offset, records.size() - offset);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            throw std::system_error(written < 0 ? errno : EIO, std::generic_category(),
+                                    "cannot write the recording " + path_);
+        }
+        offset += static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace joypad

@@ -1,0 +1,72 @@
+// Recordings of a stick: nothing but struct js_event records one after the other, as
+// `cat /dev/input/js0 > session.js` writes them on any Linux machine, and as
+// `joypad --record` writes what it sends.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "joypad/stick_event.h"
+
+namespace joypad {
+
+// Records that fall due at one moment, sent in one write so that a reader sees a corner
+// (X and Y together) as one move.
+struct RecordBatch {
+    // From the first record of the recording.
+    std::chrono::milliseconds due{};
+    std::size_t first_byte = 0;
+    std::size_t byte_count = 0;
+};
+
+struct Recording {
+    std::vector<unsigned char> bytes;
+    std::vector<RecordBatch> batches;
+    std::span<const unsigned char> records(const RecordBatch& batch) const {
+        return std::span(bytes).subspan(batch.first_byte, batch.byte_count);
+    }
+};
+
+struct RecordingFault {
+    // Where the first record that cannot be sent begins; nothing from there on is sent.
+    std::size_t offset = 0;
+    std::string what;
+};
+
+// Whole records of a known kind, with times that never run backwards. The kernel's time
+// stamp is a free-running 32-bit millisecond counter, so a step from near 2^32 to near 0
+// is the counter wrapping (every 49.7 days), not time running backwards.
+std::variant<Recording, RecordingFault> parse_recording(std::vector<unsigned char> bytes);
+
+// A recording this long is no session of a person's (8 million records); larger files
+// are refused rather than read into memory.
+inline constexpr std::size_t recording_byte_limit = 64 * 1024 * 1024;
+
+// Reads and checks the file; throws std::runtime_error with a message naming the file
+// and, for a broken one, the offset of the fault.
+Recording load_recording(const std::string& path);
+
+// The file that --record writes: created or emptied, never through a symbolic link.
+class RecordingWriter {
+  public:
+    // Throws std::system_error when the file cannot be made.
+    explicit RecordingWriter(const std::string& path);
+    ~RecordingWriter();
+    RecordingWriter(const RecordingWriter&) = delete;
+    RecordingWriter& operator=(const RecordingWriter&) = delete;
+
+    // Throws std::system_error when the write fails, so that a recording is never
+    // silently cut short.
+    void write(std::span<const unsigned char> records);
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+}  // namespace joypad

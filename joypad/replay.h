@@ -1,0 +1,20 @@
+// Plays a recording into the FIFO as a stick would have sent it.
+#pragma once
+
+#include <csignal>
+
+#include "joypad/recording.h"
+#include "joypad/stick_fifo.h"
+
+namespace joypad {
+
+// Waits until a reader has the FIFO open and sends each batch of records at its time
+// from that moment, so that a joydemo started after joypad sees every press; then the
+// centred stick. A pass also ends when the reader goes away, since what follows would
+// reach nobody. With `loop` it starts over, waiting for a reader again if need be.
+// Returns as soon as `stop_signal` is set (a signal handler sets it; no SA_RESTART, so
+// the waits end at once).
+void replay(StickFifo& fifo, const Recording& recording, bool loop,
+            const volatile std::sig_atomic_t& stop_signal);
+
+}  // namespace joypad

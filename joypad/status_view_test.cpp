@@ -1,0 +1,42 @@
+#include "joypad/status_view.h"
+
+#include <cstddef>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace joypad {
+namespace {
+
+TEST(StatusView, TheStateLineFitsFortyColumnsWhateverItShows) {
+    std::size_t width = 0;
+    for (const std::int16_t x : {std::int16_t{-axis_extreme}, std::int16_t{0}, axis_extreme}) {
+        for (const bool fire : {false, true}) {
+            for (const ReaderStatus reader : {ReaderStatus::waiting, ReaderStatus::reading}) {
+                const std::string line = status_line(
+                    {.x_value = x, .y_value = x, .fire_1 = fire, .fire_2 = !fire}, reader);
+                EXPECT_LE(line.size(), 39u) << line;
+                if (width != 0) {
+                    EXPECT_EQ(line.size(), width) << line;
+                }
+                width = line.size();
+            }
+        }
+    }
+    EXPECT_EQ(status_line({.x_value = -axis_extreme, .fire_1 = true}, ReaderStatus::reading),
+              "X   1 Y 128  F1 down F2 up    reading  ");
+}
+
+TEST(StatusView, TheHelpFitsFortyColumnsBesideThePath) {
+    const std::string help = help_text("/p");
+    for (std::size_t start = 0; start < help.size();) {
+        const std::size_t end = help.find("\r\n", start);
+        ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";
+        EXPECT_LE(end - start, 40u) << help.substr(start, end - start);
+        start = end + 2;
+    }
+    EXPECT_NE(help.find(latch_hint), std::string::npos);
+}
+
+}  // namespace
+}  // namespace joypad
