@@ -92,7 +92,8 @@ TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
     joystick.on_wake();  // the hang-up
     EXPECT_FALSE(joystick.sample().buttons[1]);
     ASSERT_GE(joystick.wake_fd(), 0);
-    EXPECT_EQ(joystick.unchanged_until(), nanoseconds::max());
+    // Without a writer the path is looked at now and then, and nothing else wakes it.
+    EXPECT_EQ(joystick.unchanged_until(), clock_.current() + LinuxJoystick::reopen_interval);
     pollfd watched{joystick.wake_fd(), POLLIN, 0};
     EXPECT_EQ(poll(&watched, 1, 0), 0) << "the hang-up would wake the clock over and over";
 
@@ -101,6 +102,28 @@ TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
     EXPECT_EQ(poll(&watched, 1, 0), 1);
     joystick.on_wake();
     EXPECT_TRUE(joystick.sample().buttons[1]);
+}
+
+// joypad quits and removes its FIFO just after joydemo opened the path again, then a new
+// joypad makes a new FIFO there: no record on the old one would ever say so.
+TEST_F(JoystickWake, AFifoReplacedAfterItsWriterLeftIsTakenUpAtTheNextLookAtThePath) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    send(button_record(1, 1));
+    EXPECT_TRUE(joystick.sample().buttons[1]);
+    close_writer();
+    joystick.on_wake();  // the hang-up; the path still names the old FIFO
+    // A sleeping program must still wake to look at the path.
+    EXPECT_LT(joystick.unchanged_until(), nanoseconds::max());
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    // Read and write, as nobody reads the new FIFO yet.
+    writer_ = open(path_.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(writer_, 0);
+    send(button_record(0, 1));
+    clock_.advance_to(joystick.unchanged_until());
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+    EXPECT_EQ(joystick.unchanged_until(), nanoseconds::max()) << "a writer is there again";
 }
 
 TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingAndTheNextOneCatchesUp) {

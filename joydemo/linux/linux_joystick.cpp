@@ -131,6 +131,7 @@ void LinuxJoystick::take(const OpenedDevice& opened) {
     device_ = opened.device;
     inode_ = opened.inode;
     flooded_ = false;
+    without_writer_ = false;
     decoder_.drop_partial();
 }
 
@@ -151,9 +152,33 @@ void LinuxJoystick::unplugged() {
     next_open_attempt_ = clock_.now() + reopen_interval;
 }
 
+bool LinuxJoystick::path_names_open_device() const {
+    struct stat status {};
+    const int result = rule_ == OpenRule::own_fifo ? ::lstat(path_.c_str(), &status)
+                                                   : ::stat(path_.c_str(), &status);
+    return result == 0 && status.st_dev == device_ && status.st_ino == inode_;
+}
+
+void LinuxJoystick::look_at_path_while_without_writer() {
+    const auto now = clock_.now();
+    if (now < next_path_check_) {
+        return;
+    }
+    next_path_check_ = now + reopen_interval;
+    if (!path_names_open_device()) {
+        ::close(fd_);
+        fd_ = -1;
+        open_device();
+        without_writer_ = fd_ >= 0 && is_fifo_;
+    }
+}
+
 JoystickState LinuxJoystick::sample() {
     if (fd_ < 0 && clock_.now() >= next_open_attempt_) {
         open_device();
+    }
+    if (fd_ >= 0 && without_writer_) {
+        look_at_path_while_without_writer();
     }
     if (!watched_and_quiet_ || wake_fd() < 0) {
         read_records();
@@ -168,7 +193,10 @@ std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
     if (state_ != sampled_ || flooded_) {
         return std::chrono::nanoseconds::min();
     }
-    return fd_ < 0 ? next_open_attempt_ : std::chrono::nanoseconds::max();
+    if (fd_ < 0) {
+        return next_open_attempt_;
+    }
+    return without_writer_ ? next_path_check_ : std::chrono::nanoseconds::max();
 }
 
 void LinuxJoystick::read_records() {
@@ -188,6 +216,7 @@ void LinuxJoystick::read_records() {
             const auto length = static_cast<std::size_t>(count);
             decoder_.feed(std::string_view(bytes.data(), length), state_);
             bytes_left -= length;
+            without_writer_ = false;
             continue;
         }
         if (count < 0 && errno == EINTR) {
@@ -208,6 +237,8 @@ void LinuxJoystick::read_records() {
             fd_ = -1;
             decoder_.drop_partial();
             open_device();
+            without_writer_ = fd_ >= 0 && is_fifo_;
+            next_path_check_ = clock_.now() + reopen_interval;
             if (reopened) {
                 break;
             }

@@ -89,6 +89,11 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     void open_device();
     void unplugged();
     void read_records();
+    // A FIFO opened again after its writer left: either a writer comes back to it, or
+    // the path comes to name another FIFO (joypad started again), which no record on
+    // this one would tell.
+    void look_at_path_while_without_writer();
+    bool path_names_open_device() const;
 
     std::string path_;
     Clock& clock_;
@@ -98,6 +103,8 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::chrono::nanoseconds next_open_attempt_{0};
+    bool without_writer_ = false;
+    std::chrono::nanoseconds next_path_check_{0};
     JsEventDecoder decoder_;
     JoystickState state_;
     // What the last sample gave, and whether the last wait found the device quiet.
