@@ -178,6 +178,12 @@ class JoypadStopAndContinue(unittest.TestCase):
                  "the arrow to push the stick", on_timeout=self.pane.dump)
 
         self.pane.send_keys("q")
+
+        # Typed before joypad has gone, the line would be joypad's keys.
+        def prompt_after_joypad(rows):
+            status_rows = [n for n, row in enumerate(rows) if row.startswith("X ")]
+            return status_rows and any(row.startswith("$") for row in rows[status_rows[-1] + 1:])
+        self.pane.wait_for_lines(prompt_after_joypad, "the prompt after joypad")
         self.type_line("stty -g > stty_after")
         self.wait_file("stty_after")
         self.assertEqual(self.read_file("stty_before"), self.read_file("stty_after"))
