@@ -144,7 +144,7 @@ class ExerciseThatReadsNothing : public ::testing::TestWithParam<Demonstration> 
 
 // The terminal shows CR LF at each line end whether it turns LF into CR LF itself (its
 // usual mode), does not (ONLCR off), or passes all output unchanged (OPOST off).
-TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndEndsItsLinesThereInCrLf) {
+TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndShowsCrLf) {
     struct Modes {
         const char* label;
         tcflag_t cleared;

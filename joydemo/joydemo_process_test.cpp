@@ -44,7 +44,7 @@ class JoydemoProcess : public ::testing::Test {
     std::string directory_;
 };
 
-TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyGoesToStandardError) {
+TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
     ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
     ASSERT_EQ(
         std::system(("printf 'root:x:0:0::/root:/bin/sh\\n' > " + in_directory("passwd")).c_str()),
@@ -93,7 +93,7 @@ TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
                               "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n");
 }
 
-TEST_F(JoydemoProcess, WithNothingNamedTheJoystickDevicesAndThenJoypadsFifoAreTried) {
+TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
     for (int number = 0; number < 32; ++number) {
         if (access(("/dev/input/js" + std::to_string(number)).c_str(), F_OK) == 0) {
             GTEST_SKIP() << "this machine has a joystick device";

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace joypad {
 namespace {
 
@@ -36,6 +38,10 @@ struct Case {
     std::string bytes;
     std::vector<Key> keys;
 };
+
+void PrintTo(const Case& binding, std::ostream* out) {
+    *out << binding.name;
+}
 
 class KeyBindingTable : public testing::TestWithParam<Case> {};
 

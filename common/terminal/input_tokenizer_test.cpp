@@ -128,7 +128,7 @@ TEST(InputTokenizer, KeyEventsOfTheKittyProtocol) {
     EXPECT_EQ(key_event(tokens[4]), KeyEvent::press);
 }
 
-TEST(InputTokenizer, AnOverlongBodyIsCutButTheSequenceStillEndsAtItsFinalByte) {
+TEST(InputTokenizer, AnOverlongBodyIsCutTheSequenceEndsAtItsFinalByte) {
     const std::string body(1000, '1');
     const std::vector<Token> tokens = tokens_of("\x1b[" + body + "Ax");
     ASSERT_EQ(tokens.size(), 2u);

@@ -104,9 +104,9 @@ nanoseconds tick(std::int64_t number) {
     return system_tick::tick_start(number);
 }
 
-class StillLoopAtEitherPace : public ::testing::TestWithParam<microseconds> {};
+class StillLoopPace : public ::testing::TestWithParam<microseconds> {};
 
-TEST_P(StillLoopAtEitherPace, SleepingGivesTheSameScreensAndButtonsPassByPass) {
+TEST_P(StillLoopPace, SleepingGivesSameScreensPassByPass) {
     // A push to the right that begins in the middle of a still stretch, off the sample
     // timeline; a press of button 1 across a tick boundary and one of button 2 between
     // two, both shorter than a tick; the end with both buttons.
@@ -127,13 +127,13 @@ TEST_P(StillLoopAtEitherPace, SleepingGivesTheSameScreensAndButtonsPassByPass) {
     EXPECT_LT(sleeping.samples * 10, awake.samples) << "the still loop did not sleep";
 }
 
-INSTANTIATE_TEST_SUITE_P(, StillLoopAtEitherPace,
+INSTANTIATE_TEST_SUITE_P(, StillLoopPace,
                          ::testing::Values(microseconds{1100}, test_sample_duration),
                          [](const auto& case_info) {
                              return "sample_" + std::to_string(case_info.param.count()) + "us";
                          });
 
-TEST(StillLoop, APressShorterThanATickCountsExactlyWhenItSpansATickBoundary) {
+TEST(StillLoop, APressShorterThanATickCountsExactlyIfItSpansATickBoundary) {
     struct Case {
         const char* name;
         nanoseconds from;

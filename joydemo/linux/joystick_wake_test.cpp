@@ -106,7 +106,7 @@ TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
 
 // joypad quits and removes its FIFO just after joydemo opened the path again, then a new
 // joypad makes a new FIFO there: no record on the old one would ever say so.
-TEST_F(JoystickWake, AFifoReplacedAfterItsWriterLeftIsTakenUpAtTheNextLookAtThePath) {
+TEST_F(JoystickWake, AFifoReplacedWithoutWriterIsFoundAtTheNextLook) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
     send(button_record(1, 1));
@@ -126,7 +126,7 @@ TEST_F(JoystickWake, AFifoReplacedAfterItsWriterLeftIsTakenUpAtTheNextLookAtTheP
     EXPECT_EQ(joystick.unchanged_until(), nanoseconds::max()) << "a writer is there again";
 }
 
-TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingAndTheNextOneCatchesUp) {
+TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingTheNextOneCatchesUp) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
     joystick.sample();

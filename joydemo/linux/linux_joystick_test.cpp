@@ -284,7 +284,7 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
     }
 }
 
-TEST(LinuxJoystick, ATerminalNamedAsTheJoystickNeverBecomesTheControllingTerminal) {
+TEST(LinuxJoystick, ATerminalAsTheJoystickNeverBecomesTheControllingOne) {
     // Started without a controlling terminal (from a service, or by setsid), a program
     // that opened a terminal without O_NOCTTY would adopt it and die by its hang-up.
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -373,7 +373,7 @@ TEST_F(JoystickFiles, TheFirstPlaceThatOpensIsTheJoystick) {
                   in_directory("js3") + " meldet keine Stellung des Sticks.\r\n");
 }
 
-TEST(NoJoystickReport, EveryReasonInTheStreamsFormAndNamesThatCannotActOnTheTerminal) {
+TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
     const std::vector<PlaceTried> tried = {
         {"/dev/input/js0", OpenProblem::no_permission, 0},
         {"/tmp/joypad-1000", OpenProblem::foreign_owner, 0},

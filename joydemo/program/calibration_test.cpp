@@ -2,6 +2,8 @@
 // calibration dialogue with its error path, against a scripted joystick.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "joydemo/testing/cp437_text.h"
@@ -60,7 +62,7 @@ bool shows_help_screen(const TextScreen& screen) {
 
 // -- Detection --------------------------------------------------------------------------
 
-TEST(Detection, WithoutJoystickTheMessageGoesToTheStreamAndOneKeyEndsTheProgram) {
+TEST(Detection, WithoutJoystickTheMessageIsStreamedAndOneKeyEnds) {
     FakeMachine machine;
     machine.joystick.hold(stick_at(0, 0), ticks(100));
     machine.keyboard.type('x', std::chrono::seconds{1});
@@ -85,9 +87,13 @@ struct DetectionCase {
     bool present;
 };
 
+void PrintTo(const DetectionCase& detection, std::ostream* out) {
+    *out << detection.name;
+}
+
 class DetectionDecides : public ::testing::TestWithParam<DetectionCase> {};
 
-TEST_P(DetectionDecides, OnTheSecondSampleAndOnlyWhenBothAxesReadZero) {
+TEST_P(DetectionDecides, AtSampleTwoWhenBothAxesZero) {
     const DetectionCase& detection = GetParam();
     FakeMachine machine;
     machine.joystick.hold(detection.first_sample, passes(1) / 2);
@@ -111,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         DetectionCase{"BothAxesZero", stick_at(0, 0), stick_at(0, 0), false},
         DetectionCase{"OnlyXZero", stick_at(0, 128), stick_at(0, 128), true},
         DetectionCase{"OnlyYZero", stick_at(128, 0), stick_at(128, 0), true},
-        DetectionCase{"FirstSampleZeroIsNotUsed", stick_at(0, 0), stick_at(128, 128), true},
+        DetectionCase{"FirstSampleZeroNotUsed", stick_at(0, 0), stick_at(128, 128), true},
         DetectionCase{"SecondSampleZeroDecides", stick_at(128, 128), stick_at(0, 0), false}),
     [](const auto& test) { return std::string(test.param.name); });
 
@@ -127,7 +133,7 @@ TEST(Calibration, FirstScreenShowsTheTitleAndTheUpperLeftPrompt) {
     EXPECT_EQ(machine.screen().colour(), grey_on_black);
 }
 
-TEST(Calibration, AcceptedPositionsShowTheConfirmationAndWaitForAFreshPress) {
+TEST(Calibration, AcceptedPositionsShowTheConfirmationThenWaitForAPress) {
     FakeMachine machine;
     machine.joystick.hold(stick_at(128, 128), ticks(3));
     script_press_and_release(machine.joystick, {30, 40});
@@ -190,9 +196,13 @@ struct CheckCase {
     bool accepted;
 };
 
+void PrintTo(const CheckCase& check, std::ostream* out) {
+    *out << check.name;
+}
+
 class CalibrationCheck : public ::testing::TestWithParam<CheckCase> {};
 
-TEST_P(CalibrationCheck, NeedsBothAxesStrictlyGrowingOrShowsTheErrorScreen) {
+TEST_P(CalibrationCheck, BothAxesMustGrowStrictly) {
     const CheckCase& check = GetParam();
     FakeMachine machine;
     machine.joystick.hold(stick_at(128, 128), ticks(3));

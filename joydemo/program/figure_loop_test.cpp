@@ -3,6 +3,8 @@
 // change on the last row causes, and the end with both buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ ScreenPicture& blank(ScreenPicture& picture, int top, int left_column, int botto
     return picture;
 }
 
-TEST(FigureLoop, HelpScreenShowsTheFigureInTheHelpColourUntilItsFirstRedraw) {
+TEST(FigureLoop, HelpScreenShowsTheFigureInTheHelpColourUntilItsRedraw) {
     FakeMachine machine;
 
     EXPECT_EQ(run_passes(machine, {}), still_running_when_the_script_ended);
@@ -119,10 +121,15 @@ struct ThresholdCase {
     int row;
 };
 
+void PrintTo(const ThresholdCase& threshold, std::ostream* out) {
+    *out << "stick " << int{threshold.x} << "," << int{threshold.y} << " to column "
+         << threshold.column << ", row " << threshold.row;
+}
+
 class Threshold : public ::testing::TestWithParam<ThresholdCase> {};
 
 // Calibrated at 20 and 230, the figure moves beyond 224 and below 26.
-TEST_P(Threshold, MovesOnlyWithinFiveUnitsOfACalibratedExtremeOrBeyond) {
+TEST_P(Threshold, MovesWithinFiveUnitsOfAnExtremeOrBeyond) {
     const ThresholdCase& threshold = GetParam();
     FakeMachine machine;
 
@@ -138,7 +145,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ThresholdCase{224, 128, 20, 10}, ThresholdCase{225, 128, 21, 10},
                       ThresholdCase{26, 128, 20, 10}, ThresholdCase{25, 128, 19, 10},
                       ThresholdCase{128, 224, 20, 10}, ThresholdCase{128, 225, 20, 11},
-                      ThresholdCase{128, 26, 20, 10}, ThresholdCase{128, 25, 20, 9}));
+                      ThresholdCase{128, 26, 20, 10}, ThresholdCase{128, 25, 20, 9}),
+    [](const auto& test) {
+        return std::to_string(test.param.x) + "_" + std::to_string(test.param.y);
+    });
 
 struct DiagonalCase {
     const char* name;
@@ -146,6 +156,10 @@ struct DiagonalCase {
     int moved_column;
     int moved_row;
 };
+
+void PrintTo(const DiagonalCase& diagonal, std::ostream* out) {
+    *out << diagonal.name;
+}
 
 class Diagonal : public ::testing::TestWithParam<DiagonalCase> {};
 
@@ -173,6 +187,10 @@ struct ColourCase {
     std::uint8_t foreground;
 };
 
+void PrintTo(const ColourCase& colour, std::ostream* out) {
+    *out << colour.passes << " passes to colour " << int{colour.foreground};
+}
+
 class HeldButton1 : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(HeldButton1, ChangesTheColourInEveryPass) {
@@ -190,7 +208,10 @@ TEST_P(HeldButton1, ChangesTheColourInEveryPass) {
 
 INSTANTIATE_TEST_SUITE_P(, HeldButton1,
                          ::testing::Values(ColourCase{1, 15}, ColourCase{2, 0}, ColourCase{3, 1},
-                                           ColourCase{16, 14}, ColourCase{17, 15}));
+                                           ColourCase{16, 14}, ColourCase{17, 15}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.passes) + "Passes";
+                         });
 
 struct FigureCase {
     int passes;
@@ -198,9 +219,13 @@ struct FigureCase {
     int code;
 };
 
+void PrintTo(const FigureCase& figure, std::ostream* out) {
+    *out << figure.passes << " passes to character " << figure.code;
+}
+
 class HeldButton2 : public ::testing::TestWithParam<FigureCase> {};
 
-TEST_P(HeldButton2, ChangesTheCharacterInEveryPassAndEndsTheLineAfterIt) {
+TEST_P(HeldButton2, ChangesTheCharacterEveryPassThenEndsTheLine) {
     const FigureCase& figure = GetParam();
     FakeMachine machine;
 
@@ -217,7 +242,10 @@ TEST_P(HeldButton2, ChangesTheCharacterInEveryPassAndEndsTheLineAfterIt) {
 
 INSTANTIATE_TEST_SUITE_P(, HeldButton2,
                          ::testing::Values(FigureCase{1, "A", 65}, FigureCase{64, "Ç", 128},
-                                           FigureCase{65, "!", 33}, FigureCase{66, "\"", 34}));
+                                           FigureCase{65, "!", 33}, FigureCase{66, "\"", 34}),
+                         [](const auto& test) {
+                             return std::to_string(test.param.passes) + "Passes";
+                         });
 
 TEST(FigureLoop, BothButtonsChangeBothOnceMoreThenResetTheScreenAndEnd) {
     FakeMachine machine;
@@ -253,12 +281,16 @@ struct OverlapCase {
     int row;
 };
 
+void PrintTo(const OverlapCase& overlap, std::ostream* out) {
+    *out << overlap.name;
+}
+
 class SmallSpan : public ::testing::TestWithParam<OverlapCase> {};
 
 // With a span of 10 or less every reading lies beyond one of the two thresholds, so the
 // figure moves in every pass. The runs differ by one pass so that a figure stepping back
 // at the bound cannot hide in either of them.
-TEST_P(SmallSpan, MovesRightOrDownInTheOverlapAndStaysAtTheBound) {
+TEST_P(SmallSpan, MovesRightOrDownInTheOverlapToTheBound) {
     const OverlapCase& overlap = GetParam();
     FakeMachine machine;
 
@@ -317,9 +349,13 @@ struct ScrollCase {
     int rows_scrolled;
 };
 
+void PrintTo(const ScrollCase& scroll, std::ostream* out) {
+    *out << scroll.name;
+}
+
 class CharacterChange : public ::testing::TestWithParam<ScrollCase> {};
 
-TEST_P(CharacterChange, OnTheLastRowScrollsTheScreenAndLeavesAStrayCopy) {
+TEST_P(CharacterChange, ScrollsOnRow25LeavingACopy) {
     const ScrollCase& scroll = GetParam();
     FakeMachine machine;
     std::vector<Passes> script = scroll.way_there;
@@ -351,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"Row24DoesNotScroll", {{down, 14}}, 24, 20, 0}),
     [](const auto& test) { return std::string(test.param.name); });
 
-TEST(FigureLoop, InColourOneOnBlueTheFigureIsInvisibleButStillMovesAndErases) {
+TEST(FigureLoop, InColourOneOnBlueTheFigureIsUnseenButMovesAndErases) {
     FakeMachine machine;
 
     EXPECT_EQ(run_passes(machine, {{button_1, 3}, {right, 2}}),
