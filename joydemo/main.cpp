@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/program_help.h"
+#include "common/terminal/write_all.h"
 #include "joydemo/facilities/facilities.h"
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/linux/linux_joystick.h"
@@ -71,7 +72,7 @@ joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_for
     error_form.append_text(message, "\"");
     error_form.append_text(message, *problem);
     error_form.append_text(message, " Erlaubt sind 0 bis 1000000 Mikrosekunden.\n");
-    [[maybe_unused]] const bool ignored = joydemo::write_all_bytes(STDERR_FILENO, message);
+    [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, message);
     std::exit(usage_error_status);
 }
 
@@ -91,7 +92,7 @@ EndOfRun end_of_run;
         !end_of_run.display->screen_mode_entered()) {
         const std::string report =
             joydemo::no_joystick_report(end_of_run.found->tried, *end_of_run.error_form);
-        [[maybe_unused]] const bool ignored = joydemo::write_all_bytes(STDERR_FILENO, report);
+        [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, report);
     }
     std::exit(status);
 }

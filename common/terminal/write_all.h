@@ -5,9 +5,10 @@
 
 namespace terminal {
 
-// Writes all of `bytes` to `fd`, going on after a signal interrupted the write. False
-// when the descriptor refused the rest (errno says why). Only write(2) is called, so it
-// is safe inside a signal handler.
+// Writes all of `bytes` to `fd`, going on after a signal interrupted the write and
+// waiting on a non-blocking descriptor that is full. False when the descriptor refused
+// the rest (errno says why). Only write(2) and poll(2) are called, so it is safe inside
+// a signal handler.
 bool write_all(int fd, std::string_view bytes);
 
 }  // namespace terminal

@@ -1,4 +1,5 @@
 #include "joydemo/terminal/terminal_display.h"
+#include "common/terminal/write_all.h"
 
 #include <string>
 
@@ -14,13 +15,13 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding
     : session_(session), encoding_(encoding), exit_process_(exit_process), encoder_(encoding) {}
 
 void TerminalDisplay::write_stream(std::string_view bytes) {
-    if (write_all_bytes(session_.output_fd(), bytes)) {
+    if (terminal::write_all(session_.output_fd(), bytes)) {
         return;
     }
     session_.restore();
     std::string message;
     StreamForm::of(STDERR_FILENO, encoding_).append_text(message, write_failure_message);
-    [[maybe_unused]] const bool ignored = write_all_bytes(STDERR_FILENO, message);
+    [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, message);
     exit_process_(write_failure_status);
 }
 

@@ -1,11 +1,9 @@
 #include "joydemo/terminal/terminal_text.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstring>
 
 #include <langinfo.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "common/cp437.h"
@@ -113,23 +111,6 @@ void StreamForm::append_name(std::string& out, std::string_view name) const {
         }
         name.remove_prefix(length);
     }
-}
-
-bool write_all_bytes(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(written));
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd ready{fd, POLLOUT, 0};
-            if (::poll(&ready, 1, -1) < 0 && errno != EINTR) {
-                return false;
-            }
-        } else if (written == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace joydemo

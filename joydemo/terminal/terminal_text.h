@@ -43,8 +43,4 @@ class StreamForm {
     TextEncoding encoding_;
 };
 
-// Writes all of `bytes` to `fd`, waiting where a descriptor without blocking is full.
-// False when the bytes could not all be written.
-bool write_all_bytes(int fd, std::string_view bytes);
-
 }  // namespace joydemo
