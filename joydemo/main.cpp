@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     joydemo::MonotonicClock clock;
     joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break);
-    clock.add_wake_source(keyboard);
+    clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);
     clock.add_wake_source(joystick, &joystick);

@@ -41,6 +41,10 @@ bool TerminalKeyboard::input_ended() {
 }
 
 void TerminalKeyboard::read_available() {
+    if (watched_and_quiet_) {
+        watched_and_quiet_ = false;
+        return;
+    }
     DecodedKeys& decoded = decoded_;
     decoded.keys.clear();
     decoded.break_requests = 0;

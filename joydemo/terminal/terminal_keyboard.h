@@ -12,12 +12,13 @@
 #include <deque>
 
 #include "joydemo/facilities/devices.h"
+#include "joydemo/linux/monotonic_clock.h"
 #include "joydemo/linux/wake_source.h"
 #include "joydemo/terminal/pc_key_decoder.h"
 
 namespace joydemo {
 
-class TerminalKeyboard final : public Keyboard, public WakeSource {
+class TerminalKeyboard final : public Keyboard, public WakeSource, public QuietWatchListener {
   public:
     // Keys beyond this many, typed and not taken, are dropped.
     static constexpr std::size_t queue_limit = 4096;
@@ -37,6 +38,9 @@ class TerminalKeyboard final : public Keyboard, public WakeSource {
     // sleep at once. The program's next look at the keys reads on.
     int wake_fd() const override { return ended_ || keys_.size() >= queue_limit ? -1 : input_fd_; }
     void on_wake() override { read_available(); }
+    // A look right after a wait that watched the input and found it quiet would find
+    // nothing either; it is left out, and the look after it reads on.
+    void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
   private:
     void read_available();
@@ -50,6 +54,7 @@ class TerminalKeyboard final : public Keyboard, public WakeSource {
     std::deque<std::uint8_t> keys_;
     bool break_request_ = false;
     bool ended_ = false;
+    bool watched_and_quiet_ = false;
 };
 
 }  // namespace joydemo
