@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ using test_support::StdinKind;
 const std::string no_joystick_lines =
     "Kein Joystick am Computer angeschlossen!\r\nBeliebige Taste dr\x81"
     "cken...\r\n";
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class JoydemoProcess : public ::testing::Test {
   protected:
@@ -159,6 +166,19 @@ TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
     unsetenv("JOYDEMO_DEVICE");
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
+}
+
+// A closed standard output is no place to write to either: the lines are lost, and the
+// status says so.
+TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
+    const std::string script =
+        "JOYDEMO_DEVICE=\"$2/missing\" \"$1\" </dev/null >&- 2>\"$2/err\"; "
+        "echo $? > \"$2/status\"";
+    ASSERT_EQ(std::system(("sh -c '" + script + "' sh " + joydemo_ + " " + directory_).c_str()), 0);
+    EXPECT_EQ(read_file(in_directory("status")), "1\n");
+    EXPECT_EQ(read_file(in_directory("err"))
+                  .rfind("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n", 0),
+              0u);
 }
 
 TEST_F(JoydemoProcess, AtAUtf8TerminalTheLinesAndTheReasonsAreUtf8) {

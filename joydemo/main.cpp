@@ -105,11 +105,13 @@ EndOfRun end_of_run;
 
 // A standard descriptor that was closed would be handed out again by the next open and
 // the joystick or a pipe would pose as the keyboard or the screen. /dev/null takes its
-// place: as standard input it is at its end at once.
+// place, opened for reading only: as standard input it is at its end at once, and as an
+// output every write fails, so that text written into a closed output is reported as
+// lost (status 1), as the exercises report it, rather than vanishing.
 void occupy_closed_standard_descriptors() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            open("/dev/null", O_RDWR);
+            open("/dev/null", O_RDONLY);
         }
     }
 }
