@@ -50,6 +50,7 @@ void HoldTracker::press(Key key, Time now) {
             break;
         case Key::centre:
         case Key::quit:
+        case Key::suspend:
             break;
     }
 }

@@ -43,6 +43,7 @@ void StickLatch::press(Key key, Time now) {
             centre();
             break;
         case Key::quit:
+        case Key::suspend:
             break;
     }
 }
