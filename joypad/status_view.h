@@ -17,6 +17,12 @@ enum class ReaderStatus {
 
 // How the stick behaves at a terminal that reports no key releases, in one line.
 inline constexpr std::string_view latch_hint = "A push stays until C or its opposite.";
+// The same where the terminal reports releases.
+inline constexpr std::string_view held_hint = "A push lasts while its key is held.";
+
+// The hint, which is the last line of the help, shown again in place for the scheme that
+// has taken over; written from the start of the status line, which it leaves blank.
+std::string rewrite_hint(std::string_view hint);
 
 // Lines end in CR LF, as the terminal in raw mode needs them.
 std::string help_text(std::string_view fifo_path);
