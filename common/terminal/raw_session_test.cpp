@@ -338,6 +338,7 @@ TEST(RawSession, KeyEventReportsArePoppedOnEveryWayOutAndPushedAgainAfterAStop) 
          SIGTERM},
         {"SIGSEGV", reporting, [](RawSession&) { std::raise(SIGSEGV); }, SIGSEGV},
     };
+    const std::string started_then_put_back = hidden + push + ask + pop + leave_stream;
     for (const Case& c : cases) {
         PseudoTerminal terminal;
         const termios before = terminal.mode();
@@ -357,7 +358,7 @@ TEST(RawSession, KeyEventReportsArePoppedOnEveryWayOutAndPushedAgainAfterAStop) 
         } else {
             EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.name;
         }
-        EXPECT_EQ(terminal.take_output(), hidden + push + ask + pop + leave_stream) << c.name;
+        EXPECT_EQ(terminal.take_output(), started_then_put_back) << c.name;
         EXPECT_TRUE(same_mode(terminal.mode(), before)) << c.name;
     }
 
@@ -374,7 +375,7 @@ TEST(RawSession, KeyEventReportsArePoppedOnEveryWayOutAndPushedAgainAfterAStop) 
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_EQ(terminal.take_output(), hidden + push + ask + pop + leave_stream);
+    EXPECT_EQ(terminal.take_output(), started_then_put_back);
     kill(child, SIGCONT);
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
