@@ -170,6 +170,9 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
     joypad::KeyScheme shown_scheme = controls.scheme();
+    // Whether the help is still where it was written, just above the status line: after
+    // a stop the shell has written below it.
+    bool help_in_place = true;
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
@@ -192,13 +195,14 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         line += fit_to_terminal(joypad::status_line(
             sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
         line += "\x1b[K";
-        if (controls.scheme() != shown_scheme) {
-            shown_scheme = controls.scheme();
-            show(joypad::rewrite_hint(joypad::held_hint));
-            shown.clear();
-        }
         if (session.take_repaint_request()) {
             shown.clear();  // back from a stop, or resized: the line may be gone
+            help_in_place = false;
+        }
+        if (controls.scheme() != shown_scheme) {
+            shown_scheme = controls.scheme();
+            show(joypad::rewrite_hint(joypad::held_hint, help_in_place));
+            shown.clear();
         }
         if (line != shown) {
             show(line);

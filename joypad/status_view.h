@@ -20,9 +20,10 @@ inline constexpr std::string_view latch_hint = "A push stays until C or its oppo
 // The same where the terminal reports releases.
 inline constexpr std::string_view held_hint = "A push lasts while its key is held.";
 
-// The hint, which is the last line of the help, shown again in place for the scheme that
-// has taken over; written from the start of the status line, which it leaves blank.
-std::string rewrite_hint(std::string_view hint);
+// The hint for the scheme that has taken over, written from the start of the status line:
+// over the help's last line when the help is still `in_place` above it, else on the
+// status line's place, the status line to follow on the next.
+std::string rewrite_hint(std::string_view hint, bool in_place);
 
 // Lines end in CR LF, as the terminal in raw mode needs them.
 std::string help_text(std::string_view fifo_path);

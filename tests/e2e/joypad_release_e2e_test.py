@@ -3,6 +3,7 @@ reports none, so the test types the reports themselves, byte for byte, as kitty,
 WezTerm send them once joypad has asked for them."""
 
 import os
+import shlex
 import shutil
 import tempfile
 import time
@@ -23,6 +24,7 @@ PAGE_DOWN_UP = b"\x1b[6;1:3~"
 SPACE_DOWN = b"\x1b[32u"
 SPACE_UP = b"\x1b[32;1:3u"
 CTRL_C = b"\x1b[99;5u"
+CTRL_Z = b"\x1b[122;5u"
 
 # Longer than anything of the latch's or the buttons' timing (0.7 s): what is still
 # pushed after it is held, not timed.
@@ -123,6 +125,68 @@ class JoypadWithKeyReleases(unittest.TestCase):
         self.type_bytes(b"q")
         wait_for(lambda: os.path.exists(os.path.join(self.work_dir, "joypad.status1")),
                  "joypad to end", on_timeout=self.pane.dump)
+
+
+class CtrlZReportedAsAKey(unittest.TestCase):
+    """With every key reported, Ctrl+Z reaches joypad as a key, not as the stop signal:
+    joypad stops itself, and fg brings it back with keys still held."""
+
+    def setUp(self):
+        self.work_dir = tempfile.mkdtemp(prefix="joypad-release-e2e-")
+        self.addCleanup(shutil.rmtree, self.work_dir, True)
+        # An interactive shell, for job control.
+        server = TmuxServer(80, 25, "env -u ENV PS1='$ ' sh -i", self.work_dir)
+        self.addCleanup(server.close)
+        self.pane = server.pane()
+
+    def type_bytes(self, data):
+        self.pane.server.run("send-keys", "-H", "-t", self.pane.target,
+                             *(f"{byte:02x}" for byte in data))
+
+    def type_line(self, line):
+        self.pane.send_text(line)
+        self.pane.send_keys("Enter")
+
+    def wait_file(self, name):
+        """The file `name` once the shell has written its whole line."""
+        path = os.path.join(self.work_dir, name)
+
+        def whole():
+            if not os.path.exists(path):
+                return None
+            with open(path, encoding="utf-8") as source:
+                text = source.read()
+            return text if text.endswith("\n") else None
+        return wait_for(whole, f"the file {name}", on_timeout=self.pane.dump)
+
+    def test_ctrl_z_as_a_key_stops_and_fg_holds_keys_again(self):
+        self.pane.wait_for_lines(lambda rows: rows[0].startswith("$"), "the prompt")
+        self.type_line(f"cd {shlex.quote(self.work_dir)} && stty -g > stty_before")
+        self.wait_file("stty_before")
+        self.type_line(f"{shlex.quote(os.environ['JOYPAD'])} pad")
+        wait_status(self.pane, "X 128 Y 128")
+        self.type_bytes(RIGHT_UP)
+        self.pane.wait_for_lines(lambda rows: HELD_HINT in rows, "the hint for keys held")
+
+        self.type_bytes(CTRL_Z)
+        self.pane.wait_for_lines(lambda rows: "Stopped" in "".join(rows),
+                                 "the shell to report the stop")
+        self.type_line("fg")
+
+        def status_after_fg(rows):
+            fg_rows = [n for n, row in enumerate(rows) if row == "$ fg"]
+            return fg_rows and any(row.startswith("X ") for row in rows[fg_rows[-1] + 1:])
+        self.pane.wait_for_lines(status_after_fg, "joypad's status again after fg")
+        self.type_bytes(RIGHT_DOWN)
+        wait_status(self.pane, "X 255 Y 128")
+        time.sleep(HOLD_S)
+        self.assertIn("X 255 Y 128", status_line(self.pane))
+        self.type_bytes(RIGHT_UP)
+        wait_status(self.pane, "X 128 Y 128")
+
+        self.type_bytes(b"\x1b[113u")  # q
+        self.type_line("stty -g > stty_after")
+        self.assertEqual(self.wait_file("stty_before"), self.wait_file("stty_after"))
 
 
 if __name__ == "__main__":
