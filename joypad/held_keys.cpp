@@ -39,6 +39,7 @@ Pull pull_of(Key key) {
         case Key::centre:
         case Key::quit:
         case Key::suspend:
+        case Key::quit_by_signal:
             return {};
     }
     return {};

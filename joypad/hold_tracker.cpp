@@ -51,6 +51,7 @@ void HoldTracker::press(Key key, Time now) {
         case Key::centre:
         case Key::quit:
         case Key::suspend:
+        case Key::quit_by_signal:
             break;
     }
 }

@@ -120,6 +120,8 @@ std::optional<Key> key_for_report(const terminal::Token& token) {
                 return Key::quit;
             case 'z':
                 return Key::suspend;
+            case '\\':
+                return Key::quit_by_signal;
             default:
                 return std::nullopt;
         }

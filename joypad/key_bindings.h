@@ -26,16 +26,18 @@ enum class Key {
     fire_2,
     both_fires,
     quit,
-    // Ctrl+Z where the terminal reports it as a key and not as the stop signal.
+    // Ctrl+Z and Ctrl+\\ where the terminal reports them as keys, not as the stop and the
+    // quit signal.
     suspend,
+    quit_by_signal,
 };
 
 // The key `token` stands for, or nothing for a token that means nothing to joypad.
 // Cursor keys, Home, End, Page Up and Page Down count in both CSI and SS3 form and with
 // modifiers; Alt with a key is the key. So are the key reports of the kitty keyboard
 // protocol (CSI code ; modifiers : event u), with the numeric keypad's own codes; there
-// Ctrl+C and Ctrl+D quit and Ctrl+Z suspends, other Ctrl keys mean nothing, as a terminal
-// without the protocol has it.
+// Ctrl+C and Ctrl+D quit, Ctrl+Z suspends and Ctrl+\\ quits by signal; other Ctrl keys mean
+// nothing, as a terminal without the protocol has it.
 std::optional<Key> key_for(const terminal::Token& token);
 
 // Which key of the keyboard `token` reports, the same for its press, repeats and release,

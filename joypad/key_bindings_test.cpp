@@ -97,8 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
             "\x1b[57414u",
             {Key::up, Key::down, Key::up_left, Key::centre, Key::up, Key::down_right, Key::fire_2}},
         Case{"KeyReportsWithCtrl",
-             "\x1b[99;5u\x1b[100;5u\x1b[99;69u\x1b[122;5u\x1b[119;5u\x1b[113u\x1b[113;2u",
-             {Key::quit, Key::quit, Key::quit, Key::suspend, Key::quit, Key::quit}},
+             "\x1b[99;5u\x1b[100;5u\x1b[99;69u\x1b[122;5u\x1b[119;5u\x1b[113u\x1b[113;2u"
+             "\x1b[92;5u",
+             {Key::quit, Key::quit, Key::quit, Key::suspend, Key::quit, Key::quit,
+              Key::quit_by_signal}},
         Case{"KeyReportsOfOtherKeysAreDropped",
              "\x1b[27u\x1b[9u\x1b[127u\x1b[57441;2u\x1b[57442;5:3u\x1b[3u\x1b[u\x1b[;5u",
              {}}),

@@ -145,6 +145,10 @@ bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PadControls& control
                 // job, through the session, which gives the terminal back first.
                 ::kill(0, SIGTSTP);
                 break;
+            case joypad::Command::quit_by_signal:
+                // Likewise Ctrl+\\: the session notes the signal, and joypad ends by it.
+                ::kill(0, SIGQUIT);
+                break;
             case joypad::Command::none:
                 break;
         }

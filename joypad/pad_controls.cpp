@@ -18,11 +18,15 @@ Command PadControls::take(const terminal::Token& token, Time now) {
     if (!key) {
         return Command::none;
     }
-    if (*key == Key::quit || *key == Key::suspend) {
-        if (event == KeyEvent::release) {
-            return Command::none;
-        }
-        return *key == Key::quit ? Command::quit : Command::suspend;
+    switch (*key) {
+        case Key::quit:
+            return event == KeyEvent::release ? Command::none : Command::quit;
+        case Key::suspend:
+            return event == KeyEvent::release ? Command::none : Command::suspend;
+        case Key::quit_by_signal:
+            return event == KeyEvent::release ? Command::none : Command::quit_by_signal;
+        default:
+            break;
     }
     if (scheme_ == KeyScheme::latched) {
         latch_.press(*key, now);

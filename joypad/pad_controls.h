@@ -26,6 +26,7 @@ enum class Command {
     none,
     quit,
     suspend,
+    quit_by_signal,
 };
 
 class PadControls {

@@ -147,6 +147,7 @@ TEST_F(Pad, QuitCtrlCAndSuspendActOnThePressNotOnTheRelease) {
     EXPECT_EQ(feed("\x1b[113;1:3u", 20), std::vector<Command>{});           // q up
     EXPECT_EQ(feed("\x1b[99;5u\x1b[99;5:3u", 30), std::vector<Command>{Command::quit});
     EXPECT_EQ(feed("\x1b[122;5u\x1b[122;5:3u", 40), std::vector<Command>{Command::suspend});
+    EXPECT_EQ(feed("\x1b[92;5u\x1b[92;5:3u", 45), std::vector<Command>{Command::quit_by_signal});
     EXPECT_EQ(feed("\x03", 50), std::vector<Command>{Command::quit});  // as a byte still
     EXPECT_EQ(now(), PadState{});
 }

@@ -44,6 +44,7 @@ void StickLatch::press(Key key, Time now) {
             break;
         case Key::quit:
         case Key::suspend:
+        case Key::quit_by_signal:
             break;
     }
 }
