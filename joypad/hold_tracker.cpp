@@ -50,6 +50,8 @@ void HoldTracker::press(Key key, Time now) {
             break;
         case Key::centre:
         case Key::quit:
+        case Key::suspend:
+        case Key::quit_by_signal:
             break;
     }
 }

@@ -49,6 +49,8 @@ constexpr CharacterBinding character_bindings[] = {
 };
 
 constexpr std::uint32_t any_number = 0xFFFFFFFF;
+// The keypad's middle key without Num Lock, in key reports.
+constexpr std::uint32_t keypad_begin = 57427;
 
 struct SequenceBinding {
     char final_byte;
@@ -73,7 +75,27 @@ constexpr SequenceBinding sequence_bindings[] = {
     {'~', 8, Key::down_left},
     {'~', 5, Key::up_right},
     {'~', 6, Key::down_right},
+    {'~', keypad_begin, Key::centre},
 };
+
+struct KeyCodeBinding {
+    std::uint32_t code;
+    Key key;
+};
+
+// The numeric keypad's keys in key reports (with and without Num Lock), which have codes
+// of their own there.
+constexpr KeyCodeBinding keypad_bindings[] = {
+    {57400, Key::down_left}, {57401, Key::down},      {57402, Key::down_right},
+    {57403, Key::left},      {57404, Key::centre},    {57405, Key::right},
+    {57406, Key::up_left},   {57407, Key::up},        {57408, Key::up_right},
+    {57414, Key::fire_2},  // Enter
+    {57417, Key::left},      {57418, Key::right},     {57419, Key::up},
+    {57420, Key::down},      {57421, Key::up_right},  {57422, Key::down_right},
+    {57423, Key::up_left},   {57424, Key::down_left}, {keypad_begin, Key::centre},
+};
+
+constexpr std::uint32_t ctrl_modifier = 4;
 
 std::optional<Key> key_for_character(char32_t character) {
     for (const CharacterBinding& binding : character_bindings) {
@@ -84,11 +106,46 @@ std::optional<Key> key_for_character(char32_t character) {
     return std::nullopt;
 }
 
+std::optional<Key> key_for_report(const terminal::Token& token) {
+    const auto code = token.number(0);
+    if (!code) {
+        return std::nullopt;
+    }
+    // The field holds 1 + the modifier bits.
+    const std::uint32_t modifiers = token.number(1).value_or(1);
+    if (modifiers > 0 && ((modifiers - 1) & ctrl_modifier) != 0) {
+        switch (*code) {
+            case 'c':
+            case 'd':
+                return Key::quit;
+            case 'z':
+                return Key::suspend;
+            case '\\':
+                return Key::quit_by_signal;
+            default:
+                return std::nullopt;
+        }
+    }
+    for (const KeyCodeBinding& binding : keypad_bindings) {
+        if (binding.code == *code) {
+            return binding.key;
+        }
+    }
+    // Escape, Tab and the like are no keys of joypad's; Enter is.
+    if (*code < 0x20 && *code != '\r') {
+        return std::nullopt;
+    }
+    return key_for_character(*code);
+}
+
 std::optional<Key> key_for_sequence(const terminal::Token& token) {
     // Private sequences and the Linux console's function keys (ESC [ [ A) are no keys
     // of joypad's.
     if (token.marker() != 0 || token.body().starts_with('[')) {
         return std::nullopt;
+    }
+    if (token.kind == TokenKind::csi && token.final_byte == 'u') {
+        return key_for_report(token);
     }
     const std::uint32_t first = token.number(0).value_or(0);
     for (const SequenceBinding& binding : sequence_bindings) {
@@ -101,6 +158,16 @@ std::optional<Key> key_for_sequence(const terminal::Token& token) {
 }
 
 }  // namespace
+
+std::uint64_t key_identity(const terminal::Token& token) {
+    if (token.kind != TokenKind::csi && token.kind != TokenKind::ss3) {
+        return token.code;
+    }
+    // The cursor keys' 1 may be left out ("CSI A", "CSI 1;1:3A").
+    const std::uint64_t number = token.number(0).value_or(1);
+    return (std::uint64_t{1} << 48) |
+           (std::uint64_t{static_cast<unsigned char>(token.final_byte)} << 32) | number;
+}
 
 std::optional<Key> key_for(const terminal::Token& token) {
     switch (token.kind) {

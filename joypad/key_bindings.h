@@ -2,6 +2,7 @@
 // for characters, one for escape sequences.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "common/terminal/input_tokenizer.h"
@@ -25,11 +26,23 @@ enum class Key {
     fire_2,
     both_fires,
     quit,
+    // Ctrl+Z and Ctrl+\\ where the terminal reports them as keys, not as the stop and the
+    // quit signal.
+    suspend,
+    quit_by_signal,
 };
 
 // The key `token` stands for, or nothing for a token that means nothing to joypad.
 // Cursor keys, Home, End, Page Up and Page Down count in both CSI and SS3 form and with
-// modifiers; Alt with a key is the key.
+// modifiers; Alt with a key is the key. So are the key reports of the kitty keyboard
+// protocol (CSI code ; modifiers : event u), with the numeric keypad's own codes; there
+// Ctrl+C and Ctrl+D quit, Ctrl+Z suspends and Ctrl+\\ quits by signal; other Ctrl keys mean
+// nothing, as a terminal without the protocol has it.
 std::optional<Key> key_for(const terminal::Token& token);
+
+// Which key of the keyboard `token` reports, the same for its press, repeats and release,
+// and different for two keys of the same meaning (D and Right), so that each is let go of
+// by its own release.
+std::uint64_t key_identity(const terminal::Token& token);
 
 }  // namespace joypad

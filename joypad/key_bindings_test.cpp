@@ -85,7 +85,31 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"EscapesInARowThenArrow", "\x1b\x1b\x1b[B", {Key::down}},
         Case{"BrokenSequenceStartsAfresh", "\x1b[1\x1b[A", {Key::up}},
         Case{"LinuxConsoleFunctionKeysAreDropped", "\x1b[[A\x1b[[D", {}},
-        Case{"PrivateSequencesAreDropped", "\x1b[?1u\x1b[>1A", {}}),
+        Case{"PrivateSequencesAreDropped", "\x1b[?1u\x1b[>1A", {}},
+        // The kitty keyboard protocol with every key reported: press, repeat and release
+        // alike, Shift, Alt and Caps Lock left aside.
+        Case{"KeyReportsOfTextKeys",
+             "\x1b[119u\x1b[97;1:2u\x1b[115;1:3u\x1b[100;2u\x1b[32u\x1b[106;3u\x1b[107;65u"
+             "\x1b[13u\x1b[98u\x1b[99u\x1b[53u",
+             {Key::up, Key::left, Key::down, Key::right, Key::fire_1, Key::fire_1, Key::fire_2,
+              Key::fire_2, Key::both_fires, Key::centre, Key::centre}},
+        Case{"KeyReportsOfCursorKeysAndCorners",
+             "\x1b[1;1:3A\x1b[1;1:2D\x1b[5;1:3~\x1b[1;1:3H\x1b[8~\x1b[1;1:3E\x1b[57427~",
+             {Key::up, Key::left, Key::up_right, Key::up_left, Key::down_left, Key::centre,
+              Key::centre}},
+        Case{
+            "KeyReportsOfTheNumericKeypad",
+            "\x1b[57407u\x1b[57401;129u\x1b[57406u\x1b[57404u\x1b[57419u\x1b[57422u"
+            "\x1b[57414u",
+            {Key::up, Key::down, Key::up_left, Key::centre, Key::up, Key::down_right, Key::fire_2}},
+        Case{"KeyReportsWithCtrl",
+             "\x1b[99;5u\x1b[100;5u\x1b[99;69u\x1b[122;5u\x1b[119;5u\x1b[113u\x1b[113;2u"
+             "\x1b[92;5u",
+             {Key::quit, Key::quit, Key::quit, Key::suspend, Key::quit, Key::quit,
+              Key::quit_by_signal}},
+        Case{"KeyReportsOfOtherKeysAreDropped",
+             "\x1b[27u\x1b[9u\x1b[127u\x1b[57441;2u\x1b[57442;5:3u\x1b[3u\x1b[u\x1b[;5u",
+             {}}),
     [](const testing::TestParamInfo<Case>& case_info) {
         return std::string(case_info.param.name);
     });

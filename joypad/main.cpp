@@ -24,16 +24,15 @@
 #include "common/terminal/write_all.h"
 #include "joypad/key_bindings.h"
 #include "joypad/options.h"
+#include "joypad/pad_controls.h"
 #include "joypad/recording.h"
 #include "joypad/replay.h"
 #include "joypad/standard_streams.h"
 #include "joypad/status_view.h"
 #include "joypad/stick_fifo.h"
-#include "joypad/stick_latch.h"
 
 namespace {
 
-using joypad::Key;
 using std::chrono::milliseconds;
 
 // How often joypad looks whether a reader came when inotify cannot tell it.
@@ -76,9 +75,12 @@ void note_ending_signals_for_the_replay() {
 
 // The terminal as joypad needs it: every key at once, nothing echoed, Ctrl+C a byte
 // (it quits), Ctrl+Z a stop after which the terminal is raw again. joypad writes plain
-// line feeds, and ending signals are noted so that the FIFO is cleaned up first.
-constexpr terminal::SessionOptions session_options{
-    .program_name = "joypad", .keep_output_processing = true, .note_ending_signals = true};
+// line feeds, and ending signals are noted so that the FIFO is cleaned up first. Where the
+// terminal can report key releases, keys act while they are held.
+constexpr terminal::SessionOptions session_options{.program_name = "joypad",
+                                                   .keep_output_processing = true,
+                                                   .note_ending_signals = true,
+                                                   .report_key_events = true};
 
 std::string default_fifo_path() {
     const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
@@ -117,9 +119,10 @@ std::string fit_to_terminal(std::string line) {
     return line;
 }
 
-// Feeds what the terminal sent to the latch. False when joypad is to end: q, Ctrl+C,
+// Feeds what the terminal sent to the controls. False when joypad is to end: q, Ctrl+C,
 // Ctrl+D, or the terminal gone.
-bool take_keys(terminal::InputTokenizer& tokenizer, joypad::StickLatch& latch, milliseconds now) {
+bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PadControls& controls,
+               milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (count < 0) {
@@ -133,9 +136,21 @@ bool take_keys(terminal::InputTokenizer& tokenizer, joypad::StickLatch& latch, m
     tokenizer.expire(now, tokens);
     bool go_on = true;
     for (const terminal::Token& token : tokens) {
-        if (const auto key = joypad::key_for(token)) {
-            go_on = go_on && *key != Key::quit;
-            latch.press(*key, now);
+        switch (controls.take(token, now)) {
+            case joypad::Command::quit:
+                go_on = false;
+                break;
+            case joypad::Command::suspend:
+                // Ctrl+Z reported as a key: stop as the terminal would have stopped the
+                // job, through the session, which gives the terminal back first.
+                ::kill(0, SIGTSTP);
+                break;
+            case joypad::Command::quit_by_signal:
+                // Likewise Ctrl+\\: the session notes the signal, and joypad ends by it.
+                ::kill(0, SIGQUIT);
+                break;
+            case joypad::Command::none:
+                break;
         }
     }
     return go_on;
@@ -157,7 +172,11 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     show(joypad::help_text(fifo.path()));
 
     const ElapsedClock clock;
-    joypad::StickLatch latch(joypad::LatchTimes{});
+    joypad::PadControls controls(joypad::LatchTimes{});
+    joypad::KeyScheme shown_scheme = controls.scheme();
+    // Whether the help is still where it was written, just above the status line: after
+    // a stop the shell has written below it.
+    bool help_in_place = true;
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
@@ -166,7 +185,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
             recording->write(bytes_of(snapshot));
         }
     };
-    joypad::PadState sent = latch.state(clock.now());
+    joypad::PadState sent = controls.state(clock.now());
     send(sent, clock.now(), true);
     std::string shown;
 
@@ -182,6 +201,12 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         line += "\x1b[K";
         if (session.take_repaint_request()) {
             shown.clear();  // back from a stop, or resized: the line may be gone
+            help_in_place = false;
+        }
+        if (controls.scheme() != shown_scheme) {
+            shown_scheme = controls.scheme();
+            show(joypad::rewrite_hint(joypad::held_hint, help_in_place));
+            shown.clear();
         }
         if (line != shown) {
             show(line);
@@ -192,7 +217,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         if (fifo.watch_fd() < 0 && !reading) {
             wake = now + refresh_interval;
         }
-        if (const auto release = latch.next_release(now)) {
+        if (const auto release = controls.next_release(now)) {
             wake = wake ? std::min(*wake, *release) : *release;
         }
         const int timeout_ms =
@@ -216,11 +241,11 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
         if (ready > 0 && watched[1].revents != 0) {
             fifo.drain_watch();
         }
-        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, latch, now)) {
+        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, controls, now)) {
             break;
         }
 
-        const joypad::PadState state = latch.state(now);
+        const joypad::PadState state = controls.state(now);
         if (state != sent) {
             send(state, now, false);
             sent = state;

@@ -25,6 +25,21 @@ std::string help_text(std::string_view fifo_path) {
     return text;
 }
 
+std::string rewrite_hint(std::string_view hint, bool in_place) {
+    std::string text = "\r\x1b[K";
+    if (!in_place) {
+        text += hint;
+        text += "\r\n";
+        return text;
+    }
+    // Two lines up (the help ends with the hint and a blank line), and back down: the
+    // status line never wraps, so these are the help's own lines.
+    text += "\x1b[2A";
+    text += hint;
+    text += "\x1b[K\x1b[2B\r";
+    return text;
+}
+
 std::string status_line(const PadState& state, ReaderStatus reader) {
     std::array<char, 64> line{};
     const int length =

@@ -17,6 +17,13 @@ enum class ReaderStatus {
 
 // How the stick behaves at a terminal that reports no key releases, in one line.
 inline constexpr std::string_view latch_hint = "A push stays until C or its opposite.";
+// The same where the terminal reports releases.
+inline constexpr std::string_view held_hint = "A push lasts while its key is held.";
+
+// The hint for the scheme that has taken over, written from the start of the status line:
+// over the help's last line when the help is still `in_place` above it, else on the
+// status line's place, the status line to follow on the next.
+std::string rewrite_hint(std::string_view hint, bool in_place);
 
 // Lines end in CR LF, as the terminal in raw mode needs them.
 std::string help_text(std::string_view fifo_path);

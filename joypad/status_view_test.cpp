@@ -36,6 +36,12 @@ TEST(StatusView, TheHelpFitsFortyColumnsBesideThePath) {
         start = end + 2;
     }
     EXPECT_NE(help.find(latch_hint), std::string::npos);
+    EXPECT_LE(held_hint.size(), 39u);
+    // The hint is the help's last line but a blank one, where the rewrite looks for it.
+    EXPECT_TRUE(help.ends_with(std::string(latch_hint) + "\r\n\r\n"));
+    EXPECT_EQ(rewrite_hint(held_hint, true),
+              "\r\x1b[K\x1b[2A" + std::string(held_hint) + "\x1b[K\x1b[2B\r");
+    EXPECT_EQ(rewrite_hint(held_hint, false), "\r\x1b[K" + std::string(held_hint) + "\r\n");
 }
 
 }  // namespace

@@ -43,6 +43,8 @@ void StickLatch::press(Key key, Time now) {
             centre();
             break;
         case Key::quit:
+        case Key::suspend:
+        case Key::quit_by_signal:
             break;
     }
 }

@@ -83,6 +83,14 @@ KeyEvent key_event(const Token& token) {
     return KeyEvent::press;
 }
 
+std::optional<std::uint32_t> keyboard_mode_answer(const Token& token) {
+    if (token.kind != TokenKind::csi || token.final_byte != 'u' || token.marker() != '?') {
+        return std::nullopt;
+    }
+    // A bare "CSI ? u" is the question itself, echoed by a terminal that knows nothing.
+    return token.number(0);
+}
+
 void InputTokenizer::feed(std::string_view bytes, std::chrono::nanoseconds now,
                           std::vector<Token>& out) {
     for (const char raw : bytes) {

@@ -76,6 +76,12 @@ enum class KeyEvent { press, repeat, release };
 // A press wherever the token says nothing else.
 KeyEvent key_event(const Token& token);
 
+// The flags of the terminal's answer to the question which keyboard enhancement is on
+// ("CSI ? u", answered "CSI ? flags u"), or nothing for any other token.
+std::optional<std::uint32_t> keyboard_mode_answer(const Token& token);
+// The flag of that answer that says key repeats and releases are reported.
+inline constexpr std::uint32_t reports_event_types = 2;
+
 class InputTokenizer {
   public:
     static constexpr std::chrono::milliseconds escape_timeout{100};

@@ -128,6 +128,25 @@ TEST(InputTokenizer, KeyEventsOfTheKittyProtocol) {
     EXPECT_EQ(key_event(tokens[4]), KeyEvent::press);
 }
 
+TEST(InputTokenizer, KeyReportsOfTheKittyProtocolAndTheAnswerToItsQuestion) {
+    // a pressed, repeated and released; Ctrl+C and Shift+q; the terminal's answer (every
+    // key, event types, disambiguated), then the question echoed, and a foreign answer.
+    const std::vector<Token> tokens =
+        tokens_of("\x1b[97u\x1b[97;1:2u\x1b[97;1:3u\x1b[99;5u\x1b[113;2u\x1b[?11u\x1b[?u\x1b[>1u");
+    ASSERT_EQ(tokens.size(), 8u);
+    EXPECT_EQ(words(tokens), (Words{"CSI 97u", "CSI 97;1:2u", "CSI 97;1:3u", "CSI 99;5u",
+                                    "CSI 113;2u", "CSI ?11u", "CSI ?u", "CSI >1u"}));
+    EXPECT_EQ(key_event(tokens[0]), KeyEvent::press);
+    EXPECT_EQ(key_event(tokens[1]), KeyEvent::repeat);
+    EXPECT_EQ(key_event(tokens[2]), KeyEvent::release);
+    EXPECT_EQ(tokens[3].number(0), 99u);
+    EXPECT_EQ(tokens[3].number(1), 5u);
+    EXPECT_EQ(keyboard_mode_answer(tokens[0]), std::nullopt);
+    EXPECT_EQ(keyboard_mode_answer(tokens[5]), 11u);
+    EXPECT_EQ(keyboard_mode_answer(tokens[6]), std::nullopt);
+    EXPECT_EQ(keyboard_mode_answer(tokens[7]), std::nullopt);
+}
+
 TEST(InputTokenizer, AnOverlongBodyIsCutTheSequenceEndsAtItsFinalByte) {
     const std::string body(1000, '1');
     const std::vector<Token> tokens = tokens_of("\x1b[" + body + "Ax");

@@ -28,6 +28,11 @@ constexpr std::string_view leave_stream = "\x1b[0m\x1b[?25h";
 // the view is left blank with the cursor at the top left, as setting the PC's video
 // mode again leaves it; elsewhere it only blanks the alternate screen on the way out.
 constexpr std::string_view leave_full_screen = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+// The keyboard enhancement: disambiguated keys (1), event types (2), and every key as an
+// escape sequence (8), without which keys that type text report no release.
+constexpr std::string_view push_key_events = "\x1b[>11u";
+constexpr std::string_view ask_key_mode = "\x1b[?u";
+constexpr std::string_view pop_key_events = "\x1b[<u";
 
 // Signals whose default action ends the process and that only ask for the end: with
 // `note_ending_signals` the program gets to clean up first.
@@ -49,6 +54,7 @@ struct TerminalSeenBySignals {
     bool input_is_terminal = false;
     bool output_is_terminal = false;
     bool note_ending_signals = false;
+    bool key_events = false;
     const char* program_name = "";
     termios saved_mode{};
     termios raw_mode{};
@@ -99,6 +105,9 @@ void put_terminal_back() {
         return;
     }
     if (state.output_is_terminal) {
+        if (state.key_events) {
+            write_all(state.output_fd, pop_key_events);
+        }
         write_all(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
     }
     if (state.input_is_terminal) {
@@ -124,6 +133,9 @@ bool take_terminal_again() {
     }
     if (state.output_is_terminal) {
         write_all(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
+        if (state.key_events) {
+            write_all(state.output_fd, push_key_events);
+        }
     }
     return taken;
 }
@@ -324,6 +336,9 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     state.output_fd = output_fd;
     state.output_is_terminal = output_is_terminal_;
     state.input_is_terminal = input_is_terminal_;
+    // The answers and the reports come as input: without a terminal on both sides there
+    // is nobody to ask.
+    state.key_events = options.report_key_events && input_is_terminal_ && output_is_terminal_;
     if (input_is_terminal_) {
         termios raw = state.saved_mode;
         // Ctrl+C must arrive as a byte (it is the Break key, or a key of the program);
@@ -355,6 +370,9 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
         put_terminal_back_for_good();
         errno = error;
         fail_at_start("Das Terminal konnte nicht eingerichtet werden");
+    }
+    if (state.key_events) {
+        write_all(output_fd, ask_key_mode);
     }
 }
 
@@ -391,8 +409,14 @@ void RawSession::restore() {
     const sigset_t held = handled_signals();
     sigset_t previous;
     sigprocmask(SIG_BLOCK, &held, &previous);
+    const bool key_events_on =
+        terminal_for_handlers.active != 0 && terminal_for_handlers.key_events;
     put_terminal_back_for_good();
     terminal_for_handlers.full_screen = 0;
+    if (key_events_on) {
+        // Reports the terminal sent before it saw the pop would reach the shell as text.
+        discard_input(input_fd_);
+    }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 

@@ -31,6 +31,15 @@ struct SessionOptions {
     // faults nor SIGABRT) are noted for the program to end by `end_by_signal` after its
     // own clean-up, instead of ending it at once. The first one noted is kept.
     bool note_ending_signals = false;
+    // Asks the terminal to report every key as an escape sequence with its event type
+    // (press, repeat, release): the keyboard enhancement that kitty, foot, WezTerm and
+    // others offer, pushed on the terminal's stack of keyboard modes, and asks it which
+    // mode is on (the answer arrives as input: CSI ? flags u). Popped again on every way
+    // out and before a stop, pushed again on continue. A terminal without it ignores
+    // the sequences. Ctrl+C, Ctrl+Z and Ctrl+\ then come as key reports too, no longer as
+    // bytes or signals. For programs on the main screen: the alternate screen keeps a
+    // stack of its own.
+    bool report_key_events = false;
 };
 
 class RawSession {

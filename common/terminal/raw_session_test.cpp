@@ -312,5 +312,92 @@ TEST(RawSession, AStopThatCannotHappenTakesTheTerminalAgainAtOnce) {
               hidden + full_screen + leave_full_screen + full_screen + leave_full_screen);
 }
 
+// The keyboard enhancement is the terminal's state, not the program's: whatever way the
+// program leaves, the terminal must have popped it before the shell reads keys again.
+TEST(RawSession, KeyEventReportsArePoppedOnEveryWayOutAndPushedAgainAfterAStop) {
+    const std::string push = "\x1b[>11u";
+    const std::string ask = "\x1b[?u";
+    const std::string pop = "\x1b[<u";
+    const SessionOptions reporting{.program_name = "test", .report_key_events = true};
+    struct Case {
+        const char* name;
+        SessionOptions options;
+        void (*way_out)(RawSession&);
+        int signal_number;  // 0: a normal end
+    };
+    SessionOptions noting = reporting;
+    noting.note_ending_signals = true;
+    const Case cases[] = {
+        {"restore", reporting, [](RawSession& session) { session.restore(); }, 0},
+        {"SIGTERM at once", reporting, [](RawSession&) { std::raise(SIGTERM); }, SIGTERM},
+        {"SIGTERM noted", noting,
+         [](RawSession& session) {
+             std::raise(SIGTERM);
+             end_by_signal(session.noted_signal());
+         },
+         SIGTERM},
+        {"SIGSEGV", reporting, [](RawSession&) { std::raise(SIGSEGV); }, SIGSEGV},
+    };
+    const std::string started_then_put_back = hidden + push + ask + pop + leave_stream;
+    for (const Case& c : cases) {
+        PseudoTerminal terminal;
+        const termios before = terminal.mode();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), c.options);
+            c.way_out(session);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (c.signal_number == 0) {
+            EXPECT_TRUE(WIFEXITED(status)) << c.name;
+        } else {
+            EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.name;
+        }
+        EXPECT_EQ(terminal.take_output(), started_then_put_back) << c.name;
+        EXPECT_TRUE(same_mode(terminal.mode(), before)) << c.name;
+    }
+
+    PseudoTerminal terminal;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), reporting);
+        std::raise(SIGTSTP);
+        session.restore();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(terminal.take_output(), started_then_put_back);
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    // Pushed again, not asked again: the program knows the answer from the first time.
+    EXPECT_EQ(terminal.take_output(), hidden + push + pop + leave_stream);
+}
+
+TEST(RawSession, NoKeyEventReportsAreAskedForWithoutTheOptionOrWithoutATerminal) {
+    PseudoTerminal terminal;
+    { RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain); }
+    EXPECT_EQ(terminal.take_output(), hidden + leave_stream);
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    {
+        // Keys from a pipe: no answer could ever come back, so nothing is asked.
+        RawSession session(pipe_ends[0], terminal.terminal_fd(),
+                           SessionOptions{.program_name = "test", .report_key_events = true});
+    }
+    EXPECT_EQ(terminal.take_output(), hidden + leave_stream);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+}
+
 }  // namespace
 }  // namespace terminal

@@ -10,4 +10,8 @@ bool set_modes(int fd, const termios& modes) {
     return tcsetattr(fd, TCSANOW, &modes) == 0;
 }
 
+void discard_input(int fd) {
+    tcflush(fd, TCIFLUSH);
+}
+
 }  // namespace terminal

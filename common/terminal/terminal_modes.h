@@ -14,4 +14,7 @@ bool read_modes(int fd, termios& modes);
 // Sets the modes at once; async-signal-safe, so the session can call it from a handler.
 bool set_modes(int fd, const termios& modes);
 
+// Drops what the terminal has sent and nobody has read yet.
+void discard_input(int fd);
+
 }  // namespace terminal
