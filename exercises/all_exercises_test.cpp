@@ -100,16 +100,19 @@ std::vector<std::string> needed_libraries(const std::string& path) {
 }
 
 // An exercise starts as fast as a plain C program only while it loads nothing but the C
-// library (and the maths library, for arithdemo): the C++ library's parts it uses, such
-// as std::to_chars, must be the ones that live in the headers.
-TEST_P(EveryExercise, NeedsNoLibraryButTheCAndMathsLibraries) {
+// library: the C++ library's parts it uses, such as std::to_chars, must be the ones that
+// live in the headers.
+TEST_P(EveryExercise, NeedsNoLibraryButTheCLibrary) {
     if (sanitized) {
         GTEST_SKIP() << "the sanitizers bring libraries of their own";
     }
+#if !defined(__OPTIMIZE__)
+    GTEST_SKIP() << "an unoptimised build calls the header parts of the C++ library out of line";
+#endif
     const std::vector<std::string> needed = needed_libraries(path());
     EXPECT_FALSE(needed.empty());
     for (const std::string& library : needed) {
-        EXPECT_TRUE(library == "libc.so.6" || library == "libm.so.6") << library;
+        EXPECT_EQ(library, "libc.so.6");
     }
 }
 
