@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -30,6 +31,9 @@ bool same_file(const struct stat& one, const struct stat& other) {
 // into would let them move the stick under joydemo, and narrowing its mode now would not
 // shut out one who opened it already; so it is refused, not narrowed.
 const char* unfit_fifo(const struct stat& status) {
+    if (S_ISLNK(status.st_mode)) {
+        return "is a symbolic link; joypad takes only a FIFO of your own at that path";
+    }
     if (!S_ISFIFO(status.st_mode)) {
         return "exists and is not a FIFO";
     }
@@ -89,7 +93,8 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
         created_ = true;
     }
     if (const char* reason = unfit_fifo(found)) {
-        fail(EEXIST, path_ + " " + reason);
+        // A refusal, not a failed call: no system error text belongs after it.
+        throw std::runtime_error(path_ + " " + reason);
     }
     const auto give_up = [&](int error, const std::string& what) {
         if (write_fd_ >= 0) {

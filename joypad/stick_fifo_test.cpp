@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -186,21 +187,35 @@ TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
     const int fd = ::open(path_.c_str(), O_CREAT | O_WRONLY, 0600);
     ASSERT_GE(fd, 0);
     ::close(fd);
-    EXPECT_THROW(StickFifo{path_}, std::system_error);
+    // A refusal says why in words of its own, without a system error's text after them.
+    const auto refusal = [](const std::string& path) -> std::string {
+        try {
+            StickFifo fifo{path};
+        } catch (const std::system_error& error) {
+            return std::string("system error: ") + error.what();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "taken";
+    };
+    EXPECT_EQ(refusal(path_), path_ + " exists and is not a FIFO");
     EXPECT_TRUE(fs::is_regular_file(path_));
     // Nor is a FIFO behind a symbolic link taken, as one planted in /tmp could be.
     const std::string fifo = (directory_ / "fifo").string();
     const std::string link = (directory_ / "link").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_symlink(fifo, link);
-    EXPECT_THROW(StickFifo{link}, std::system_error);
+    EXPECT_EQ(refusal(link),
+              link + " is a symbolic link; joypad takes only a FIFO of your own at that path");
     EXPECT_THROW(StickFifo{(directory_ / "missing" / "stick").string()}, std::system_error);
     // A FIFO that others may write into would let them move the stick.
     for (const ::mode_t mode : {0620u, 0602u}) {
         const std::string open_fifo = (directory_ / ("open" + std::to_string(mode))).string();
         ASSERT_EQ(::mkfifo(open_fifo.c_str(), 0600), 0);
         ASSERT_EQ(::chmod(open_fifo.c_str(), mode), 0);
-        EXPECT_THROW(StickFifo{open_fifo}, std::system_error) << mode;
+        EXPECT_EQ(refusal(open_fifo),
+                  open_fifo + " is a FIFO that others may write to (chmod go-w it, or remove it)")
+            << mode;
         EXPECT_TRUE(fs::is_fifo(open_fifo));
     }
 }
