@@ -185,6 +185,12 @@ class CtrlZReportedAsAKey(unittest.TestCase):
         wait_status(self.pane, "X 128 Y 128")
 
         self.type_bytes(b"\x1b[113u")  # q
+
+        # Typed before joypad has gone, the line would be joypad's keys.
+        def prompt_after_joypad(rows):
+            status_rows = [n for n, row in enumerate(rows) if row.startswith("X ")]
+            return status_rows and any(row.startswith("$") for row in rows[status_rows[-1] + 1:])
+        self.pane.wait_for_lines(prompt_after_joypad, "the prompt after joypad")
         self.type_line("stty -g > stty_after")
         self.assertEqual(self.wait_file("stty_before"), self.wait_file("stty_after"))
 
