@@ -14,6 +14,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
@@ -49,17 +50,7 @@ TEST_P(EveryExercise, ReportsAnOutputThatCannotBeWrittenAndFails) {
     EXPECT_EQ(result.exit_code, 1);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = test_support::built_with_sanitizers;
 
 // The libraries that the ELF file at `path` names as needed, from its dynamic section.
 std::vector<std::string> needed_libraries(const std::string& path) {

@@ -7,20 +7,11 @@
 #include <string>
 
 #include "tests/support/process.h"
+#include "tests/support/sanitizers.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
+constexpr bool sanitized = test_support::built_with_sanitizers;
 
 // A plain C program takes about 1.5 MB; the sanitizers' shadow memory takes far more,
 // so there only the growth with the input is judged.

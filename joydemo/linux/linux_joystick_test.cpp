@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -398,6 +399,91 @@ TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
               std::string::npos)
         << at_terminal;
     EXPECT_NE(at_terminal.find("geh\xc3\xb6rt"), std::string::npos);
+}
+
+// The joystick as a wake source of the clock: what it says about its changes, so that a
+// still program sleeps, and the reads it leaves out after a wait that found it quiet.
+class JoystickWake : public JoystickFiles {
+  protected:
+    void SetUp() override {
+        JoystickFiles::SetUp();
+        make_fifo();
+    }
+};
+
+TEST_F(JoystickWake, ItSaysWhetherWhatCameInChangedTheLastSample) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    ASSERT_GE(joystick.wake_fd(), 0);
+    joystick.sample();
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+
+    send(record(JS_EVENT_BUTTON, 0, 1));
+    joystick.on_wake();  // as the clock does when the descriptor is readable
+    EXPECT_LE(joystick.unchanged_until(), clock_.current());
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+
+    // A record that changes nothing leaves the sample standing.
+    send(record(JS_EVENT_BUTTON, 0, 1));
+    joystick.on_wake();
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+}
+
+TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    send(record(JS_EVENT_BUTTON, 1, 1));
+    EXPECT_TRUE(joystick.sample().buttons[1]);
+    close_writer();
+    joystick.on_wake();  // the hang-up
+    EXPECT_FALSE(joystick.sample().buttons[1]);
+    ASSERT_GE(joystick.wake_fd(), 0);
+    // Without a writer the path is looked at now and then, and nothing else wakes it.
+    EXPECT_EQ(joystick.unchanged_until(), clock_.current() + LinuxJoystick::reopen_interval);
+    pollfd watched{joystick.wake_fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&watched, 1, 0), 0) << "the hang-up would wake the clock over and over";
+
+    open_writer();
+    send(record(JS_EVENT_BUTTON, 1, 1));
+    EXPECT_EQ(poll(&watched, 1, 0), 1);
+    joystick.on_wake();
+    EXPECT_TRUE(joystick.sample().buttons[1]);
+}
+
+// joypad quits and removes its FIFO just after joydemo opened the path again, then a new
+// joypad makes a new FIFO there: no record on the old one would ever say so.
+TEST_F(JoystickWake, AFifoReplacedWithoutWriterIsFoundAtTheNextLook) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    send(record(JS_EVENT_BUTTON, 1, 1));
+    EXPECT_TRUE(joystick.sample().buttons[1]);
+    close_writer();
+    joystick.on_wake();  // the hang-up; the path still names the old FIFO
+    // A sleeping program must still wake to look at the path.
+    EXPECT_LT(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    make_fifo();
+    open_writer();
+    send(record(JS_EVENT_BUTTON, 0, 1));
+    clock_.advance_to(joystick.unchanged_until());
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max())
+        << "a writer is there again";
+}
+
+TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingTheNextOneCatchesUp) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    joystick.sample();
+    send(record(JS_EVENT_BUTTON, 0, 1));  // comes in just after the wait looked
+    joystick.watched(true);
+    EXPECT_FALSE(joystick.sample().buttons[0]);
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+    // A wait cut short by a signal says nothing of the descriptor.
+    send(record(JS_EVENT_BUTTON, 0, 0));
+    joystick.watched(false);
+    EXPECT_FALSE(joystick.sample().buttons[0]);
 }
 
 }  // namespace
