@@ -1,10 +1,11 @@
 #include "common/help_and_version.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include <unistd.h>
+
+#include "common/terminal/write_all.h"
 
 namespace suite {
 namespace {
@@ -25,19 +26,7 @@ constexpr const char* version_text = " (joydemo suite) " SUITE_VERSION
                                      "Lizenz: MIT.\n";
 
 bool write_all(const char* text) {
-    std::size_t left = std::strlen(text);
-    while (left > 0) {
-        const ssize_t written = ::write(STDOUT_FILENO, text, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        text += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return terminal::write_all(STDOUT_FILENO, text);
 }
 
 [[noreturn]] void end_after_writing(bool written, const char* name) {

@@ -1,11 +1,10 @@
 #include "exercises/console/output.h"
 
-#include <cerrno>
-
 #include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/terminal/terminal_modes.h"
+#include "common/terminal/write_all.h"
 #include "exercises/console/program_end.h"
 #include "exercises/console/terminal_locale.h"
 
@@ -110,16 +109,7 @@ bool Output::flush() {
 }
 
 bool Output::write_all(const char* bytes, std::size_t length) const {
-    while (length != 0) {
-        const ssize_t written = ::write(descriptor_, bytes, length);
-        if (written > 0) {
-            bytes += written;
-            length -= static_cast<std::size_t>(written);
-        } else if (written == 0 || errno != EINTR) {
-            return false;
-        }
-    }
-    return true;
+    return terminal::write_all(descriptor_, std::string_view(bytes, length));
 }
 
 void Output::write_failed() {
