@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "common/terminal/write_all.h"
+#include "common/write_all.h"
 
 namespace suite {
 namespace {

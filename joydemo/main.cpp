@@ -10,16 +10,17 @@
 #include <unistd.h>
 
 #include "common/program_help.h"
-#include "common/terminal/write_all.h"
+#include "common/write_all.h"
 #include "joydemo/facilities/facilities.h"
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/linux/linux_joystick.h"
-#include "joydemo/linux/linux_speaker.h"
 #include "joydemo/linux/monotonic_clock.h"
+#include "joydemo/no_joystick_report.h"
 #include "joydemo/program/program.h"
 #include "joydemo/terminal/terminal_display.h"
 #include "joydemo/terminal/terminal_keyboard.h"
 #include "joydemo/terminal/terminal_session.h"
+#include "joydemo/terminal/terminal_speaker.h"
 #include "joydemo/terminal/terminal_text.h"
 
 namespace {
@@ -134,7 +135,7 @@ int main(int argc, char** argv) {
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);
     clock.add_wake_source(joystick, &joystick);
-    joydemo::LinuxSpeaker speaker(session);
+    joydemo::TerminalSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
     end_of_run = EndOfRun{&display, &found, &error_form};
 

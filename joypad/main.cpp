@@ -21,7 +21,7 @@
 
 #include "common/terminal/input_tokenizer.h"
 #include "common/terminal/raw_session.h"
-#include "common/terminal/write_all.h"
+#include "common/write_all.h"
 #include "joypad/key_bindings.h"
 #include "joypad/options.h"
 #include "joypad/pad_controls.h"

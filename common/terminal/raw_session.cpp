@@ -15,8 +15,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/terminal/terminal_modes.h"
-#include "common/terminal/write_all.h"
+#include "common/terminal_modes.h"
+#include "common/write_all.h"
 
 namespace terminal {
 namespace {

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include "common/cp437.h"
-#include "common/terminal/terminal_modes.h"
-#include "common/terminal/write_all.h"
+#include "common/terminal_modes.h"
+#include "common/write_all.h"
 #include "exercises/console/program_end.h"
 #include "exercises/console/terminal_locale.h"
 

@@ -1,50 +1,6 @@
 #include "joydemo/linux/joystick_discovery.h"
 
-#include <cstddef>
-
-#include <sys/stat.h>
-
 namespace joydemo {
-namespace {
-
-// The reason, in code page 437, after the place's name.
-std::string_view reason(const PlaceTried& place) {
-    switch (place.problem) {
-        case OpenProblem::none:
-            return S_ISREG(place.type) ? " ist kein Joystick, sondern eine gew\x94hnliche Datei."
-                                       : " meldet keine Stellung des Sticks.";
-        case OpenProblem::missing:
-            return " gibt es nicht.";
-        case OpenProblem::no_permission:
-            return " darf nicht gelesen werden. Joysticks geh\x94ren meist der Gruppe input:"
-                   " sudo usermod -aG input $USER, dann neu anmelden.";
-        case OpenProblem::not_a_joystick:
-            return " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei).";
-        case OpenProblem::symbolic_link:
-            return " ist ein symbolischer Link, nicht die FIFO von joypad.";
-        case OpenProblem::foreign_owner:
-            return " geh\x94rt einem anderen Benutzer.";
-        case OpenProblem::not_a_fifo:
-            return " ist keine FIFO.";
-        case OpenProblem::other:
-            break;
-    }
-    return " l\x84sst sich nicht \x94"
-           "ffnen.";
-}
-
-// The name without its number: js0 and js31 are of one series.
-std::string_view series(std::string_view path) {
-    const std::size_t end = path.find_last_not_of("0123456789");
-    return end == std::string_view::npos ? std::string_view{} : path.substr(0, end + 1);
-}
-
-bool same_series(const PlaceTried& a, const PlaceTried& b) {
-    return a.problem == b.problem && a.problem != OpenProblem::none &&
-           series(a.path).size() < a.path.size() && series(a.path) == series(b.path);
-}
-
-}  // namespace
 
 JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, uid_t uid,
                                const std::string& device_directory) {
@@ -88,26 +44,6 @@ FoundJoystick find_joystick(const JoystickPlaces& places) {
         found.path = places.devices.front();
     }
     return found;
-}
-
-std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form) {
-    std::string out;
-    for (std::size_t first = 0; first < tried.size();) {
-        std::size_t last = first;
-        while (last + 1 < tried.size() && same_series(tried[first], tried[last + 1])) {
-            ++last;
-        }
-        form.append_text(out, "joydemo: ");
-        form.append_name(out, tried[first].path);
-        if (last != first) {
-            form.append_text(out, " bis ");
-            form.append_name(out, tried[last].path);
-        }
-        form.append_text(out, reason(tried[first]));
-        form.append_text(out, "\n");
-        first = last + 1;
-    }
-    return out;
 }
 
 }  // namespace joydemo

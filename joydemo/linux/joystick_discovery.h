@@ -1,4 +1,4 @@
-// Where joydemo looks for its joystick, and what it tells the user when it finds none.
+// Where joydemo looks for its joystick, and what each place it tried gave.
 //
 // A device named by the user is the one place. Otherwise the joystick devices
 // /dev/input/js0 to js31 are tried in order, then joypad's FIFO at its default path,
@@ -7,13 +7,11 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sys/types.h>
 
 #include "joydemo/linux/linux_joystick.h"
-#include "joydemo/terminal/terminal_text.h"
 
 namespace joydemo {
 
@@ -45,9 +43,5 @@ struct FoundJoystick {
 };
 
 FoundJoystick find_joystick(const JoystickPlaces& places);
-
-// One line per place tried and why it gave no joystick, for standard error once the
-// program has found none; a run of numbered devices that failed alike is one line.
-std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form);
 
 }  // namespace joydemo

@@ -19,9 +19,9 @@
 #include <sys/types.h>
 
 #include "joydemo/facilities/devices.h"
+#include "joydemo/facilities/wake_source.h"
 #include "joydemo/linux/js_event_decoder.h"
 #include "joydemo/linux/monotonic_clock.h"
-#include "joydemo/linux/wake_source.h"
 
 namespace joydemo {
 

@@ -6,19 +6,9 @@
 #include <vector>
 
 #include "joydemo/facilities/devices.h"
-#include "joydemo/linux/wake_source.h"
+#include "joydemo/facilities/wake_source.h"
 
 namespace joydemo {
-
-// A wake source that wants to know whether the last wait watched its descriptor and
-// nothing came, so that it can leave out the read that would find nothing either.
-class QuietWatchListener {
-  public:
-    virtual ~QuietWatchListener() = default;
-    // After every wait that polled: `quiet` is false where the descriptor was readable
-    // or a signal cut the wait short.
-    virtual void watched(bool quiet) = 0;
-};
 
 class MonotonicClock final : public Clock {
   public:

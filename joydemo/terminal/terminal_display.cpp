@@ -1,5 +1,5 @@
 #include "joydemo/terminal/terminal_display.h"
-#include "common/terminal/write_all.h"
+#include "common/write_all.h"
 
 #include <string>
 

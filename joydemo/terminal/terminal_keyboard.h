@@ -12,8 +12,7 @@
 #include <deque>
 
 #include "joydemo/facilities/devices.h"
-#include "joydemo/linux/monotonic_clock.h"
-#include "joydemo/linux/wake_source.h"
+#include "joydemo/facilities/wake_source.h"
 #include "joydemo/terminal/pc_key_decoder.h"
 
 namespace joydemo {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/terminal/raw_session.h"
-#include "joydemo/linux/wake_source.h"
+#include "joydemo/facilities/wake_source.h"
 
 namespace joydemo {
 

@@ -1,4 +1,4 @@
-#include "common/terminal/terminal_modes.h"
+#include "common/terminal_modes.h"
 
 namespace terminal {
 

@@ -1,4 +1,4 @@
-#include "common/terminal/write_all.h"
+#include "common/write_all.h"
 
 #include <cerrno>
 #include <cstddef>

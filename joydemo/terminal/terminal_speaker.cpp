@@ -1,4 +1,4 @@
-#include "joydemo/linux/linux_speaker.h"
+#include "joydemo/terminal/terminal_speaker.h"
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
@@ -12,7 +12,7 @@ namespace {
 constexpr long tone_clock_hz = system_tick::timer_input_hz;
 }  // namespace
 
-void LinuxSpeaker::sound(int frequency_hz, std::chrono::milliseconds duration) {
+void TerminalSpeaker::sound(int frequency_hz, std::chrono::milliseconds duration) {
     if (!session_.output_is_terminal() || frequency_hz <= 0) {
         return;
     }

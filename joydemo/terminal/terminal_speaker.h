@@ -7,9 +7,9 @@
 
 namespace joydemo {
 
-class LinuxSpeaker final : public Speaker {
+class TerminalSpeaker final : public Speaker {
   public:
-    explicit LinuxSpeaker(TerminalSession& session) : session_(session) {}
+    explicit TerminalSpeaker(TerminalSession& session) : session_(session) {}
 
     void sound(int frequency_hz, std::chrono::milliseconds duration) override;
 

@@ -1,0 +1,110 @@
+#include "joydemo/no_joystick_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "joydemo/linux/linux_joystick.h"
+
+namespace joydemo {
+namespace {
+
+// A directory that stands for /dev/input, and joypad's FIFO in it.
+class NoJoystickPlaces : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/joydemo_places_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        directory_ = pattern;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + directory_ + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    static void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
+
+    std::string directory_;
+};
+
+TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreReported) {
+    const JoystickPlaces places =
+        joystick_places(nullptr, directory_.c_str(), getuid(), directory_);
+    const std::string fifo = in_directory("joypad");
+
+    FoundJoystick found = find_joystick(places);
+    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_EQ(found.path, in_directory("js0"));  // opened as soon as it appears
+    ASSERT_EQ(found.tried.size(), 33u);
+    EXPECT_EQ(found.tried.back().path, fifo);
+    const StreamForm file_form(false, TextEncoding::utf8);
+    EXPECT_EQ(no_joystick_report(found.tried, file_form),
+              "joydemo: " + in_directory("js0") + " bis " + in_directory("js31") +
+                  " gibt es nicht.\r\njoydemo: " + fifo + " gibt es nicht.\r\n");
+
+    // joypad's FIFO is taken only when it is the user's own FIFO, not through a link.
+    make_fifo(in_directory("elsewhere"));
+    ASSERT_EQ(symlink(in_directory("elsewhere").c_str(), fifo.c_str()), 0);
+    found = find_joystick(places);
+    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_EQ(found.tried.back().problem, OpenProblem::symbolic_link);
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+    make_fifo(fifo);
+    found = find_joystick(places);
+    EXPECT_EQ(found.path, fifo);
+    EXPECT_EQ(found.rule, OpenRule::own_fifo);
+    ASSERT_GE(found.device.fd, 0);
+    close(found.device.fd);
+
+    // A numbered device comes first; the ones before it are listed with their reasons.
+    ASSERT_EQ(mkdir(in_directory("js0").c_str(), 0700), 0);
+    make_fifo(in_directory("js3"));
+    found = find_joystick(places);
+    EXPECT_EQ(found.path, in_directory("js3"));
+    EXPECT_EQ(found.rule, OpenRule::any_device);
+    ASSERT_GE(found.device.fd, 0);
+    close(found.device.fd);
+    EXPECT_EQ(no_joystick_report(found.tried, file_form),
+              "joydemo: " + in_directory("js0") +
+                  " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei).\r\n"
+                  "joydemo: " +
+                  in_directory("js1") + " bis " + in_directory("js2") +
+                  " gibt es nicht.\r\n"
+                  "joydemo: " +
+                  in_directory("js3") + " meldet keine Stellung des Sticks.\r\n");
+}
+
+TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
+    const std::vector<PlaceTried> tried = {
+        {"/dev/input/js0", OpenProblem::no_permission, 0},
+        {"/tmp/joypad-1000", OpenProblem::foreign_owner, 0},
+        {"/tmp/joypad-1001", OpenProblem::not_a_fifo, 0},
+        {"/x\n\x1b[2J\xc3\xa4\xc2\x9b", OpenProblem::other, 0},
+        {"/etc/passwd", OpenProblem::none, S_IFREG},
+    };
+    const std::string lines =
+        "joydemo: /dev/input/js0 darf nicht gelesen werden. Joysticks geh\x94ren meist der "
+        "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n"
+        "joydemo: /tmp/joypad-1000 geh\x94rt einem anderen Benutzer.\r\n"
+        "joydemo: /tmp/joypad-1001 ist keine FIFO.\r\n"
+        "joydemo: /x??[2J\xc3\xa4\xc2\x9b l\x84sst sich nicht \x94"
+        "ffnen.\r\n"
+        "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n";
+    EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
+    // At a UTF-8 terminal the text's glyphs in UTF-8, the name's good characters as they
+    // are and each byte of its C1 control as "?".
+    std::string at_terminal = no_joystick_report(tried, StreamForm(true, TextEncoding::utf8));
+    EXPECT_NE(at_terminal.find("joydemo: /x??[2J\xc3\xa4?? l\xc3\xa4sst sich nicht \xc3\xb6"
+                               "ffnen.\r\n"),
+              std::string::npos)
+        << at_terminal;
+    EXPECT_NE(at_terminal.find("geh\xc3\xb6rt"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace joydemo
