@@ -41,6 +41,48 @@ constexpr std::array<char32_t, 256> glyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// What a byte begins in UTF-8: its own character (ASCII), or a sequence with this many
+// bytes to follow, these bits of the code point, and the least code point that needs
+// this length (a smaller one is an overlong form). Nothing for a continuation byte and
+// for 0xF8 to 0xFF. Leads that can only give an overlong form or one beyond U+10FFFF
+// (0xC0, 0xC1, 0xF5 to 0xF7) still begin a sequence: it is rejected once complete, so
+// that such a sequence is one malformed character and not several.
+struct SequenceStart {
+    std::size_t continuation_bytes;
+    char32_t bits;
+    char32_t minimum;
+};
+
+std::optional<SequenceStart> sequence_start(std::uint8_t byte) {
+    if (byte < 0x80) {
+        return SequenceStart{0, byte, 0};
+    }
+    if ((byte & 0xE0) == 0xC0) {
+        return SequenceStart{1, byte & 0x1Fu, 0x80};
+    }
+    if ((byte & 0xF0) == 0xE0) {
+        return SequenceStart{2, byte & 0x0Fu, 0x800};
+    }
+    if ((byte & 0xF8) == 0xF0) {
+        return SequenceStart{3, byte & 0x07u, 0x10000};
+    }
+    return std::nullopt;
+}
+
+bool is_continuation(std::uint8_t byte) {
+    return (byte & 0xC0) == 0x80;
+}
+
+char32_t continued(char32_t partial, std::uint8_t byte) {
+    return (partial << 6) | (byte & 0x3Fu);
+}
+
+// The one rule for a complete sequence: its shortest form, a Unicode scalar value.
+bool is_well_formed(char32_t code_point, char32_t minimum) {
+    return code_point >= minimum && code_point <= 0x10FFFF &&
+           !(code_point >= 0xD800 && code_point <= 0xDFFF);
+}
+
 }  // namespace
 
 char32_t glyph(std::uint8_t byte) {
@@ -99,40 +141,52 @@ std::size_t encode_utf8(char32_t code_point, char* out) {
     return 4;
 }
 
+std::optional<Utf8Character> decode_utf8(std::string_view bytes) {
+    if (bytes.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<SequenceStart> start = sequence_start(static_cast<std::uint8_t>(bytes[0]));
+    if (!start || bytes.size() <= start->continuation_bytes) {
+        return std::nullopt;
+    }
+    char32_t code_point = start->bits;
+    for (std::size_t i = 1; i <= start->continuation_bytes; ++i) {
+        const auto byte = static_cast<std::uint8_t>(bytes[i]);
+        if (!is_continuation(byte)) {
+            return std::nullopt;
+        }
+        code_point = continued(code_point, byte);
+    }
+    if (!is_well_formed(code_point, start->minimum)) {
+        return std::nullopt;
+    }
+    return Utf8Character{code_point, start->continuation_bytes + 1};
+}
+
 std::optional<char32_t> Utf8Decoder::feed(std::uint8_t byte) {
     take_again_ = false;
     if (remaining_ != 0) {
-        if ((byte & 0xC0) != 0x80) {
+        if (!is_continuation(byte)) {
             remaining_ = 0;
             take_again_ = true;
             return replacement_character;
         }
-        partial_ = (partial_ << 6) | (byte & 0x3Fu);
+        partial_ = continued(partial_, byte);
         if (--remaining_ != 0) {
             return std::nullopt;
         }
-        const bool valid = partial_ >= minimum_ && partial_ <= 0x10FFFF &&
-                           !(partial_ >= 0xD800 && partial_ <= 0xDFFF);
-        return valid ? partial_ : replacement_character;
+        return is_well_formed(partial_, minimum_) ? partial_ : replacement_character;
     }
-    if (byte < 0x80) {
-        return byte;
-    }
-    if ((byte & 0xE0) == 0xC0) {
-        partial_ = byte & 0x1Fu;
-        remaining_ = 1;
-        minimum_ = 0x80;
-    } else if ((byte & 0xF0) == 0xE0) {
-        partial_ = byte & 0x0Fu;
-        remaining_ = 2;
-        minimum_ = 0x800;
-    } else if ((byte & 0xF8) == 0xF0) {
-        partial_ = byte & 0x07u;
-        remaining_ = 3;
-        minimum_ = 0x10000;
-    } else {
+    const std::optional<SequenceStart> start = sequence_start(byte);
+    if (!start) {
         return replacement_character;
     }
+    if (start->continuation_bytes == 0) {
+        return start->bits;
+    }
+    partial_ = start->bits;
+    remaining_ = static_cast<int>(start->continuation_bytes);
+    minimum_ = start->minimum;
     return std::nullopt;
 }
 

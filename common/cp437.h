@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace cp437 {
 
@@ -20,6 +21,16 @@ std::optional<std::uint8_t> from_unicode(char32_t code_point);
 // Writes the UTF-8 form of `code_point` into `out` (room for 4 bytes) and returns its
 // length.
 std::size_t encode_utf8(char32_t code_point, char* out);
+
+struct Utf8Character {
+    char32_t code_point;
+    std::size_t length;  // in bytes
+};
+
+// The character at the start of `bytes` when it is well-formed UTF-8 (complete, in its
+// shortest form, no surrogate, at most U+10FFFF), else nothing. The same rule as
+// `Utf8Decoder`, for text that is at hand whole.
+std::optional<Utf8Character> decode_utf8(std::string_view bytes);
 
 // Decodes UTF-8 one byte at a time, so that a character split between two reads still
 // decodes whole. A malformed sequence decodes as U+FFFD.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +72,50 @@ TEST(Cp437, Utf8DecoderHandlesGoodAndMalformedSequences) {
     EXPECT_EQ(decode("\xFF"), U"\uFFFD");
     EXPECT_EQ(decode("\xC0\x80"), U"\uFFFD");      // overlong NUL
     EXPECT_EQ(decode("\xED\xA0\x80"), U"\uFFFD");  // surrogate
+}
+
+TEST(Cp437, Utf8AtHandIsTakenOnlyWhenWellFormed) {
+    const struct {
+        std::string_view bytes;
+        std::optional<cp437::Utf8Character> character;
+    } cases[] = {
+        {"A", cp437::Utf8Character{U'A', 1}},
+        {"\xC3\xA4rger", cp437::Utf8Character{U'ä', 2}},  // only the first character
+        {"\xE2\x96\x88", cp437::Utf8Character{U'█', 3}},
+        {"\xF0\x9F\x98\x80", cp437::Utf8Character{U'\U0001F600', 4}},
+        {"\xF4\x8F\xBF\xBF", cp437::Utf8Character{0x10FFFF, 4}},
+        {"\xEF\xBF\xBD", cp437::Utf8Character{cp437::replacement_character, 3}},
+        {"", std::nullopt},
+        {"\xC3", std::nullopt},              // cut short
+        {"\xE2\x96", std::nullopt},          // cut short
+        {"\xC3x", std::nullopt},             // not continued
+        {"\xA4", std::nullopt},              // a continuation byte alone
+        {"\xC0\x80", std::nullopt},          // overlong NUL
+        {"\xC1\xBF", std::nullopt},          // overlong
+        {"\xE0\x9F\xBF", std::nullopt},      // overlong
+        {"\xF0\x8F\xBF\xBF", std::nullopt},  // overlong
+        {"\xED\xA0\x80", std::nullopt},      // surrogate
+        {"\xF4\x90\x80\x80", std::nullopt},  // beyond U+10FFFF
+        {"\xF8\x88\x80\x80\x80", std::nullopt},
+        {"\xFF", std::nullopt},
+    };
+    for (const auto& expected : cases) {
+        const auto decoded = cp437::decode_utf8(expected.bytes);
+        ASSERT_EQ(decoded.has_value(), expected.character.has_value()) << expected.bytes.size();
+        if (decoded) {
+            EXPECT_EQ(decoded->code_point, expected.character->code_point);
+            EXPECT_EQ(decoded->length, expected.character->length);
+        }
+        // The decoder fed byte by byte agrees: the same character, or U+FFFD first (or
+        // nothing yet, for a sequence cut short).
+        const std::u32string streamed = decode(expected.bytes);
+        if (decoded) {
+            EXPECT_EQ(streamed.substr(0, 1), std::u32string(1, decoded->code_point));
+        } else {
+            EXPECT_TRUE(streamed.empty() || streamed.front() == cp437::replacement_character)
+                << expected.bytes.size();
+        }
+    }
 }
 
 }  // namespace

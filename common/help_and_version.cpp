@@ -1,10 +1,15 @@
 #include "common/help_and_version.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include <unistd.h>
 
+#include "common/lost_output.h"
 #include "common/write_all.h"
 
 namespace suite {
@@ -20,10 +25,35 @@ constexpr const char* options_text =
     "Jedes andere Argument wird nicht beachtet, auch --help und --version neben\n"
     "weiteren Argumenten.\n";
 
+// The only place that knows the version, so that a new version rebuilds nothing else.
 constexpr const char* version_text = " (joydemo suite) " SUITE_VERSION
                                      "\n"
                                      "Copyright (C) 2026 The joydemo suite authors\n"
                                      "Lizenz: MIT.\n";
+
+// The suite's sentence for a lost output after the program's name, in ASCII as the rest
+// of these texts: the sharp s (0xE1 in code page 437) spelt "ss". Ends in a NUL.
+constexpr char cp437_sharp_s = '\xE1';
+constexpr auto lost_output_after_name = [] {
+    constexpr std::string_view separator = ": ";
+    std::array<char, separator.size() + suite::lost_output_sentence.size() +
+                         std::ranges::count(suite::lost_output_sentence, cp437_sharp_s) + 2>
+        text{};
+    std::size_t at = 0;
+    for (const char c : separator) {
+        text[at++] = c;
+    }
+    for (const char c : suite::lost_output_sentence) {
+        if (c == cp437_sharp_s) {
+            text[at++] = 's';
+            text[at++] = 's';
+        } else {
+            text[at++] = c;
+        }
+    }
+    text[at] = '\n';
+    return text;
+}();
 
 bool write_all(const char* text) {
     return terminal::write_all(STDOUT_FILENO, text);
@@ -32,7 +62,7 @@ bool write_all(const char* text) {
 [[noreturn]] void end_after_writing(bool written, const char* name) {
     if (!written) {
         // Nothing else can be done about a second failure on standard error.
-        const char* parts[] = {name, ": Die Ausgabe liess sich nicht schreiben.\n"};
+        const char* parts[] = {name, lost_output_after_name.data()};
         for (const char* part : parts) {
             if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) {
                 break;
@@ -44,6 +74,10 @@ bool write_all(const char* text) {
 }
 
 }  // namespace
+
+const char* version_after_name() {
+    return version_text;
+}
 
 void answer_help_or_version(int argc, const char* const* argv, const ProgramHelp& help) {
     if (argc != 2) {

@@ -20,4 +20,9 @@ struct ProgramHelp {
 // beside another argument, is the program's to ignore.
 void answer_help_or_version(int argc, const char* const* argv, const ProgramHelp& help);
 
+// What --version shows after the program's name, the same for every program of the
+// suite: " (joydemo suite) <version>" and the copyright and licence lines, each line
+// ending in a line feed.
+const char* version_after_name();
+
 }  // namespace suite

@@ -1,5 +1,4 @@
 // joydemo on Linux: the real devices put together, and the program run over them.
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "common/program_help.h"
+#include "common/standard_descriptors.h"
 #include "common/write_all.h"
 #include "joydemo/facilities/facilities.h"
 #include "joydemo/linux/joystick_discovery.h"
@@ -104,24 +104,16 @@ EndOfRun end_of_run;
     terminal::end_by_signal(SIGINT);
 }
 
-// A standard descriptor that was closed would be handed out again by the next open and
-// the joystick or a pipe would pose as the keyboard or the screen. /dev/null takes its
-// place, opened for reading only: as standard input it is at its end at once, and as an
-// output every write fails, so that text written into a closed output is reported as
-// lost (status 1), as the exercises report it, rather than vanishing.
-void occupy_closed_standard_descriptors() {
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            open("/dev/null", O_RDONLY);
-        }
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     suite::answer_help_or_version(argc, argv, suite::help::joydemo);
-    occupy_closed_standard_descriptors();
+    // /dev/null takes a closed standard descriptor's place opened for reading only: as
+    // standard input it is at its end at once, and as an output every write fails, so
+    // that text written into a closed output is reported as lost (status 1), as the
+    // exercises report it, rather than vanishing. Should even that fail, joydemo goes on
+    // as it always has.
+    [[maybe_unused]] const bool occupied = suite::occupy_closed_standard_descriptors(O_RDONLY);
     const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
     const joydemo::StreamForm error_form = joydemo::StreamForm::of(STDERR_FILENO, encoding);
     const joydemo::Settings settings = settings_from_environment(error_form);

@@ -15,19 +15,22 @@
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "common/ending_signals.h"
+#include "common/joypad_fifo_path.h"
+#include "common/standard_descriptors.h"
 #include "common/terminal/input_tokenizer.h"
 #include "common/terminal/raw_session.h"
+#include "common/terminal_size.h"
 #include "common/write_all.h"
 #include "joypad/key_bindings.h"
 #include "joypad/options.h"
 #include "joypad/pad_controls.h"
 #include "joypad/recording.h"
 #include "joypad/replay.h"
-#include "joypad/standard_streams.h"
 #include "joypad/status_view.h"
 #include "joypad/stick_fifo.h"
 
@@ -58,13 +61,21 @@ extern "C" void note_replay_stop(int signal_number) {
     }
 }
 
+// Of the signals that ask for an end, those a replay does not note, unlike the terminal
+// session: SIGPIPE, which joypad ignores (see ignore_broken_pipes), and SIGPWR and
+// SIGSTKFLT, which keep their default action. Nor does it note the realtime signals.
+constexpr std::array signals_a_replay_leaves_alone = {SIGPIPE, SIGPWR, SIGSTKFLT};
+
 void note_ending_signals_for_the_replay() {
     struct sigaction action {};
     action.sa_handler = note_replay_stop;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: the replay's poll returns at once with EINTR
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL}) {
+    for (const int signal_number : suite::ending_request_signals) {
+        if (std::ranges::find(signals_a_replay_leaves_alone, signal_number) !=
+            signals_a_replay_leaves_alone.end()) {
+            continue;
+        }
         struct sigaction found {};
         // A signal the process was started with ignored (nohup) stays ignored.
         if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) {
@@ -81,14 +92,6 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
                                                    .keep_output_processing = true,
                                                    .note_ending_signals = true,
                                                    .report_key_events = true};
-
-std::string default_fifo_path() {
-    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime_dir != nullptr && runtime_dir[0] != '\0') {
-        return std::string(runtime_dir) + "/joypad";
-    }
-    return "/tmp/joypad-" + std::to_string(::getuid());
-}
 
 void show(const std::string& text) {
     terminal::write_all(STDOUT_FILENO, text);
@@ -111,10 +114,9 @@ std::uint32_t event_time_ms(milliseconds elapsed) {
 
 // A line that wrapped could no longer overwrite itself with a carriage return.
 std::string fit_to_terminal(std::string line) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 &&
-        line.size() >= size.ws_col) {
-        line.resize(static_cast<std::size_t>(size.ws_col) - 1);
+    const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
+    if (size && size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
+        line.resize(static_cast<std::size_t>(size->columns) - 1);
     }
     return line;
 }
@@ -288,11 +290,15 @@ int run_command_line(std::span<const char* const> arguments) {
         return 2;
     }
     const auto& options = std::get<joypad::RunOptions>(parsed);
-    if (!joypad::occupy_standard_descriptors()) {
+    // A closed one would be taken by the FIFO, where joypad's status text would read as
+    // joystick records.
+    if (!suite::occupy_closed_standard_descriptors(O_RDWR)) {
         return 1;
     }
     const std::string fifo_path =
-        options.fifo_path.empty() ? default_fifo_path() : options.fifo_path;
+        options.fifo_path.empty()
+            ? suite::default_joypad_fifo_path(std::getenv("XDG_RUNTIME_DIR"), ::getuid())
+            : options.fifo_path;
     if (!options.replay_file && ::isatty(STDIN_FILENO) == 0) {
         std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
         return 1;

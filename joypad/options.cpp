@@ -4,6 +4,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/help_and_version.h"
+
 namespace joypad {
 namespace {
 
@@ -109,11 +111,7 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    // The same lines as every program of the suite gives.
-    return "joypad (joydemo suite) " SUITE_VERSION
-           "\n"
-           "Copyright (C) 2026 The joydemo suite authors\n"
-           "Lizenz: MIT.\n";
+    return std::string("joypad") + suite::version_after_name();
 }
 
 }  // namespace joypad

@@ -8,14 +8,16 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/ending_signals.h"
 #include "common/terminal_modes.h"
+#include "common/terminal_size.h"
 #include "common/write_all.h"
 
 namespace terminal {
@@ -34,11 +36,8 @@ constexpr std::string_view push_key_events = "\x1b[>11u";
 constexpr std::string_view ask_key_mode = "\x1b[?u";
 constexpr std::string_view pop_key_events = "\x1b[<u";
 
-// Signals whose default action ends the process and that only ask for the end: with
-// `note_ending_signals` the program gets to clean up first.
-constexpr std::array<int, 15> request_signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE,
-                                                 SIGUSR1, SIGUSR2,   SIGALRM, SIGXCPU, SIGXFSZ,
-                                                 SIGPOLL, SIGVTALRM, SIGPROF, SIGPWR,  SIGSTKFLT};
+// With `note_ending_signals` the program gets to clean up first.
+constexpr auto request_signals = suite::ending_request_signals;
 // Signals after which nothing of the program can be trusted to run: the terminal is put
 // back from inside the handler, and the process ends at once.
 constexpr std::array<int, 2> abort_signals = {SIGABRT, SIGSYS};
@@ -429,10 +428,10 @@ bool RawSession::take_repaint_request() {
 }
 
 void RawSession::size(int& width, int& height) const {
-    winsize window{};
-    if (ioctl(output_fd_, TIOCGWINSZ, &window) == 0 && window.ws_col > 0 && window.ws_row > 0) {
-        width = window.ws_col;
-        height = window.ws_row;
+    const std::optional<TerminalSize> window = query_terminal_size(output_fd_);
+    if (window && window->columns > 0 && window->rows > 0) {
+        width = window->columns;
+        height = window->rows;
     } else {
         width = 80;
         height = 25;

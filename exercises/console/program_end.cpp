@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
+#include "common/lost_output.h"
 #include "exercises/console/output.h"
 
 namespace console {
 namespace {
 
-constexpr int write_failure_status = 1;
 constexpr int abnormal_end_status = 3;
 
 }  // namespace
@@ -26,8 +26,8 @@ void abnormal_end() {
 }
 
 void report_write_failure() {
-    Output::standard_error().write("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\n");
-    std::_Exit(write_failure_status);
+    Output::standard_error().write(suite::lost_output_line);
+    std::_Exit(suite::lost_output_status);
 }
 
 }  // namespace console

@@ -1,9 +1,6 @@
 #include "exercises/console/terminal_locale.h"
 
-#include <clocale>
-#include <cstring>
-
-#include <langinfo.h>
+#include "common/locale_codeset.h"
 
 namespace console {
 namespace {
@@ -18,10 +15,9 @@ Codeset terminal_codeset = Codeset::unknown;
 
 bool locale_speaks_utf8() {
     if (terminal_codeset == Codeset::unknown) {
-        // Only the character type is taken from the environment: number formats and the
-        // like stay in the "C" locale the exercises print in.
-        const bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr &&
-                          std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+        // Only a UTF-8 locale gets UTF-8; any other, and a locale the system lacks, gets
+        // code page 437 bytes unchanged. (joydemo decides otherwise: terminal_text.cpp.)
+        const bool utf8 = suite::codeset_from_environment() == suite::LocaleCodeset::utf8;
         terminal_codeset = utf8 ? Codeset::utf8 : Codeset::other;
     }
     return terminal_codeset == Codeset::utf8;

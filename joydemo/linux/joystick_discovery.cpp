@@ -1,5 +1,7 @@
 #include "joydemo/linux/joystick_discovery.h"
 
+#include "common/joypad_fifo_path.h"
+
 namespace joydemo {
 
 JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, uid_t uid,
@@ -12,10 +14,7 @@ JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, u
     for (int number = 0; number < joystick_device_count; ++number) {
         places.devices.push_back(device_directory + "/js" + std::to_string(number));
     }
-    // As joypad chooses it.
-    const bool runtime_dir = xdg_runtime_dir != nullptr && xdg_runtime_dir[0] != '\0';
-    places.joypad_fifo = runtime_dir ? std::string(xdg_runtime_dir) + "/joypad"
-                                     : "/tmp/joypad-" + std::to_string(uid);
+    places.joypad_fifo = suite::default_joypad_fifo_path(xdg_runtime_dir, uid);
     return places;
 }
 

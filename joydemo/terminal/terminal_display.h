@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/lost_output.h"
 #include "joydemo/facilities/devices.h"
 #include "joydemo/terminal/frame_encoder.h"
 #include "joydemo/terminal/terminal_session.h"
@@ -18,12 +19,11 @@ inline constexpr std::string_view not_a_terminal_message =
     "joydemo: Die Ausgabe ist kein Terminal.\n";
 inline constexpr int not_a_terminal_status = 1;
 
-// A write to standard output that failed ends the program as it ends an exercise: this
-// line on standard error (code page 437, sent as the exercises send it) and status 1,
+// A write to standard output that failed ends the program as it ends an exercise: that
+// line on standard error (code page 437, sent as the exercises send it) and its status,
 // with the terminal put back first.
-inline constexpr std::string_view write_failure_message =
-    "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\n";
-inline constexpr int write_failure_status = 1;
+inline constexpr std::string_view write_failure_message = suite::lost_output_line;
+inline constexpr int write_failure_status = suite::lost_output_status;
 
 class TerminalDisplay final : public Display {
   public:

@@ -1,12 +1,11 @@
 #include "joydemo/terminal/terminal_text.h"
 
-#include <clocale>
-#include <cstring>
+#include <optional>
 
-#include <langinfo.h>
 #include <unistd.h>
 
 #include "common/cp437.h"
+#include "common/locale_codeset.h"
 
 namespace joydemo {
 namespace {
@@ -18,49 +17,26 @@ bool is_control(std::uint8_t byte) {
 // The length of the well-formed UTF-8 character at the start of `bytes` that is neither
 // a control nor a C1 character, or 0.
 std::size_t printable_utf8_length(std::string_view bytes) {
-    const auto lead = static_cast<std::uint8_t>(bytes[0]);
-    std::size_t length = 0;
-    char32_t code_point = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code_point = lead & 0x1Fu;
-        minimum = 0xA0;  // U+0080 to U+009F are the C1 controls
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code_point = lead & 0x0Fu;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code_point = lead & 0x07u;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto byte = static_cast<std::uint8_t>(bytes[i]);
-        if ((byte & 0xC0u) != 0x80u) {
-            return 0;
-        }
-        code_point = (code_point << 6) | (byte & 0x3Fu);
-    }
-    const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    return code_point >= minimum && code_point <= 0x10FFFF && !surrogate ? length : 0;
+    const std::optional<cp437::Utf8Character> character = cp437::decode_utf8(bytes);
+    // Below U+00A0 are ASCII and the C0 and C1 controls.
+    return character && character->code_point >= 0xA0 ? character->length : 0;
 }
 
 }  // namespace
 
 TextEncoding encoding_from_locale() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return TextEncoding::utf8;
+    // Latin-1 only where the locale says so; any other codeset, and a locale the system
+    // lacks, gets UTF-8. (The exercises decide otherwise: exercises/console/terminal_locale.cpp.)
+    switch (suite::codeset_from_environment()) {
+        case suite::LocaleCodeset::iso_8859_1:
+        case suite::LocaleCodeset::iso_8859_15:
+            return TextEncoding::latin1;
+        case suite::LocaleCodeset::unavailable:
+        case suite::LocaleCodeset::utf8:
+        case suite::LocaleCodeset::other:
+            return TextEncoding::utf8;
     }
-    const char* codeset = nl_langinfo(CODESET);
-    const bool latin1 =
-        std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO-8859-15") == 0;
-    return latin1 ? TextEncoding::latin1 : TextEncoding::utf8;
+    return TextEncoding::utf8;
 }
 
 void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encoding) {
