@@ -25,7 +25,7 @@ constexpr const char* version_text = " (joydemo suite) " SUITE_VERSION
                                      "Copyright (C) 2026 The joydemo suite authors\n"
                                      "Lizenz: MIT.\n";
 
-bool write_all(const char* text) {
+[[nodiscard]] bool write_all(const char* text) {
     return terminal::write_all(STDOUT_FILENO, text);
 }
 
@@ -34,7 +34,7 @@ bool write_all(const char* text) {
         // Nothing else can be done about a second failure on standard error.
         const char* parts[] = {name, ": Die Ausgabe liess sich nicht schreiben.\n"};
         for (const char* part : parts) {
-            if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            if (!terminal::write_all(STDERR_FILENO, part)) {
                 break;
             }
         }

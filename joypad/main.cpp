@@ -91,7 +91,9 @@ std::string default_fifo_path() {
 }
 
 void show(const std::string& text) {
-    terminal::write_all(STDOUT_FILENO, text);
+    // Ignored on purpose: the help and the status line are for the eyes only, and a
+    // terminal that refuses them has gone, which the key read finds (the end of its input).
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
 }
 
 class ElapsedClock {

@@ -98,6 +98,13 @@ sigset_t handled_signals() {
     return set;
 }
 
+// The session's own sequences, also from inside a signal handler. Ignored on purpose when
+// they fail: a terminal that refuses them has gone or will take nothing else either, and
+// a handler has nowhere to report it.
+void send_sequence(int fd, std::string_view sequence) {
+    [[maybe_unused]] const bool lost = !write_all(fd, sequence);
+}
+
 // Async-signal-safe: only write, set_modes and flag stores.
 void put_terminal_back() {
     TerminalSeenBySignals& state = terminal_for_handlers;
@@ -106,9 +113,9 @@ void put_terminal_back() {
     }
     if (state.output_is_terminal) {
         if (state.key_events) {
-            write_all(state.output_fd, pop_key_events);
+            send_sequence(state.output_fd, pop_key_events);
         }
-        write_all(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
+        send_sequence(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
     }
     if (state.input_is_terminal) {
         set_modes(state.input_fd, state.saved_mode);
@@ -132,9 +139,9 @@ bool take_terminal_again() {
         taken = set_modes(state.input_fd, state.raw_mode);
     }
     if (state.output_is_terminal) {
-        write_all(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
+        send_sequence(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
         if (state.key_events) {
-            write_all(state.output_fd, push_key_events);
+            send_sequence(state.output_fd, push_key_events);
         }
     }
     return taken;
@@ -143,6 +150,8 @@ bool take_terminal_again() {
 void wake_up() {
     const char note = 1;
     const int saved_errno = errno;
+    // A raw write, not write_all, and ignored on purpose: a full pipe already holds a
+    // wake-up, and waiting for room would wait for the program this handler interrupted.
     [[maybe_unused]] const ssize_t ignored = ::write(terminal_for_handlers.wake_write_fd, &note, 1);
     errno = saved_errno;
 }
@@ -372,7 +381,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
         fail_at_start("Das Terminal konnte nicht eingerichtet werden");
     }
     if (state.key_events) {
-        write_all(output_fd, ask_key_mode);
+        send_sequence(output_fd, ask_key_mode);
     }
 }
 
@@ -395,7 +404,7 @@ bool RawSession::write(std::string_view bytes) {
 void RawSession::enter_full_screen() {
     terminal_for_handlers.full_screen = 1;
     if (output_is_terminal_) {
-        write_all(output_fd_, enter_alternate);
+        send_sequence(output_fd_, enter_alternate);
     }
 }
 

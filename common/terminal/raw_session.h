@@ -58,7 +58,7 @@ class RawSession {
     int output_fd() const { return output_fd_; }
 
     // Writes all of `bytes` to the terminal at once; false when it took not all of them.
-    bool write(std::string_view bytes);
+    [[nodiscard]] bool write(std::string_view bytes);
     // The alternate screen, as full-screen programs use, with the cursor hidden.
     void enter_full_screen();
     bool full_screen() const;
