@@ -337,18 +337,18 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     state.noted_signal = 0;
     state.last_words = nullptr;
     output_is_terminal_ = isatty(output_fd) == 1;
-    input_is_terminal_ = isatty(input_fd) == 1;
-    if (input_is_terminal_ && !read_modes(input_fd, state.saved_mode)) {
+    const bool input_is_terminal = isatty(input_fd) == 1;
+    if (input_is_terminal && !read_modes(input_fd, state.saved_mode)) {
         fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
     }
     state.input_fd = input_fd;
     state.output_fd = output_fd;
     state.output_is_terminal = output_is_terminal_;
-    state.input_is_terminal = input_is_terminal_;
+    state.input_is_terminal = input_is_terminal;
     // The answers and the reports come as input: without a terminal on both sides there
     // is nobody to ask.
-    state.key_events = options.report_key_events && input_is_terminal_ && output_is_terminal_;
-    if (input_is_terminal_) {
+    state.key_events = options.report_key_events && input_is_terminal && output_is_terminal_;
+    if (input_is_terminal) {
         termios raw = state.saved_mode;
         // Ctrl+C must arrive as a byte (it is the Break key, or a key of the program);
         // Ctrl+Z and Ctrl+\ keep their signals. Enter gives CR as on the PC, and Ctrl+S

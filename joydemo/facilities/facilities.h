@@ -82,7 +82,6 @@ class Facilities {
 
     // For tests and the display.
     const TextScreen& screen() const { return screen_; }
-    bool screen_mode_set() const { return screen_mode_set_; }
     // The button table: odd codes the states at the last poll, even ones the latches.
     const std::array<std::uint8_t, 8>& button_table() const { return buttons_; }
 

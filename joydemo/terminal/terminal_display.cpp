@@ -83,7 +83,6 @@ void TerminalDisplay::present(const TextScreen& screen) {
         // that refuses an update has gone (its hang-up ends the program) or takes nothing
         // else either, so there is no one to show it to nor a place to report it.
         [[maybe_unused]] const bool lost = !session_.write(update_bytes_);
-        last_present_bytes_ = update_bytes_.size();
     }
 }
 
