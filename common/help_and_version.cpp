@@ -55,7 +55,7 @@ constexpr auto lost_output_after_name = [] {
     return text;
 }();
 
-bool write_all(const char* text) {
+[[nodiscard]] bool write_all(const char* text) {
     return terminal::write_all(STDOUT_FILENO, text);
 }
 
@@ -64,7 +64,7 @@ bool write_all(const char* text) {
         // Nothing else can be done about a second failure on standard error.
         const char* parts[] = {name, lost_output_after_name.data()};
         for (const char* part : parts) {
-            if (::write(STDERR_FILENO, part, std::strlen(part)) < 0) {
+            if (!terminal::write_all(STDERR_FILENO, part)) {
                 break;
             }
         }

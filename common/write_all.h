@@ -9,6 +9,6 @@ namespace terminal {
 // waiting on a non-blocking descriptor that is full. False when the descriptor refused
 // the rest (errno says why). Only write(2) and poll(2) are called, so it is safe inside
 // a signal handler.
-bool write_all(int fd, std::string_view bytes);
+[[nodiscard]] bool write_all(int fd, std::string_view bytes);
 
 }  // namespace terminal

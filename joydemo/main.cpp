@@ -73,7 +73,8 @@ joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_for
     error_form.append_text(message, "\"");
     error_form.append_text(message, *problem);
     error_form.append_text(message, " Erlaubt sind 0 bis 1000000 Mikrosekunden.\n");
-    [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, message);
+    // Standard error refusing the report leaves nowhere to report to; the status says it.
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
     std::exit(usage_error_status);
 }
 
@@ -93,7 +94,9 @@ EndOfRun end_of_run;
         !end_of_run.display->screen_mode_entered()) {
         const std::string report =
             joydemo::no_joystick_report(end_of_run.found->tried, *end_of_run.error_form);
-        [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, report);
+        // Standard error is the last place to say it: a report it refuses has nowhere else
+        // to go.
+        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, report);
     }
     std::exit(status);
 }

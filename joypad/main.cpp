@@ -94,7 +94,9 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
                                                    .report_key_events = true};
 
 void show(const std::string& text) {
-    terminal::write_all(STDOUT_FILENO, text);
+    // Ignored on purpose: the help and the status line are for the eyes only, and a
+    // terminal that refuses them has gone, which the key read finds (the end of its input).
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
 }
 
 class ElapsedClock {
@@ -162,6 +164,91 @@ std::span<const unsigned char> bytes_of(const joypad::Snapshot& snapshot) {
     return {snapshot.front().data(), sizeof(joypad::Snapshot)};
 }
 
+// What the terminal shows under the help, so that only what changed is written again.
+struct StatusShown {
+    joypad::KeyScheme scheme;
+    // Whether the help is still where it was written, just above the status line: after
+    // a stop the shell has written below it.
+    bool help_in_place = true;
+    std::string line;
+};
+
+// Brings the status line up to date, and the hint on holding keys when the key scheme
+// changed.
+void show_status(StatusShown& shown, const joypad::PadState& sent, bool reading,
+                 joypad::KeyScheme scheme, terminal::RawSession& session) {
+    std::string line = "\r";
+    line += fit_to_terminal(joypad::status_line(
+        sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
+    line += "\x1b[K";
+    if (session.take_repaint_request()) {
+        shown.line.clear();  // back from a stop, or resized: the line may be gone
+        shown.help_in_place = false;
+    }
+    if (scheme != shown.scheme) {
+        shown.scheme = scheme;
+        show(joypad::rewrite_hint(joypad::held_hint, shown.help_in_place));
+        shown.line.clear();
+    }
+    if (line != shown.line) {
+        show(line);
+        shown.line = line;
+    }
+}
+
+// What the key loop waits for, and until when.
+struct PollSet {
+    static constexpr std::size_t keys = 0;
+    static constexpr std::size_t reader_coming = 1;
+    static constexpr std::size_t wake = 2;
+    std::array<pollfd, 4> watched;
+    int timeout_ms;
+};
+
+PollSet poll_set(const joypad::StickFifo& fifo, const terminal::RawSession& session,
+                 const joypad::PadControls& controls, bool reading, milliseconds now) {
+    std::optional<milliseconds> wake;
+    if (fifo.watch_fd() < 0 && !reading) {
+        wake = now + refresh_interval;
+    }
+    if (const auto release = controls.next_release(now)) {
+        wake = wake ? std::min(*wake, *release) : *release;
+    }
+    const int timeout_ms =
+        wake ? static_cast<int>(std::max(*wake - now, milliseconds{0}).count()) : -1;
+    // While someone reads, the write end reports the moment the last reader leaves;
+    // while nobody does, inotify reports the next one coming.
+    return PollSet{
+        .watched = {pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
+                    pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
+                    pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0},
+                    pollfd{.fd = reading ? fifo.write_fd() : -1, .events = 0, .revents = 0}},
+        .timeout_ms = timeout_ms};
+}
+
+// Takes what the poll found: a noted signal first, then the wake-up, the reader watch and
+// the keys. Gives the time after the poll, or nothing when joypad is to end.
+std::optional<milliseconds> dispatch(int ready, const PollSet& set, terminal::RawSession& session,
+                                     joypad::StickFifo& fifo, terminal::InputTokenizer& tokenizer,
+                                     joypad::PadControls& controls, const ElapsedClock& clock) {
+    if (session.noted_signal() != 0) {
+        ending_signal = session.noted_signal();
+        return std::nullopt;
+    }
+    if (ready > 0 && set.watched[PollSet::wake].revents != 0) {
+        session.drain_wake();
+    }
+    const milliseconds now = clock.now();
+    if (ready > 0 && set.watched[PollSet::reader_coming].revents != 0) {
+        fifo.drain_watch();
+    }
+    if (ready > 0 && set.watched[PollSet::keys].revents != 0 &&
+        !take_keys(tokenizer, controls, now)) {
+        return std::nullopt;
+    }
+    return now;
+}
+
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     joypad::StickFifo fifo(fifo_path);
     std::optional<joypad::RecordingWriter> recording;
@@ -175,10 +262,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
-    joypad::KeyScheme shown_scheme = controls.scheme();
-    // Whether the help is still where it was written, just above the status line: after
-    // a stop the shell has written below it.
-    bool help_in_place = true;
+    StatusShown shown{.scheme = controls.scheme(), .help_in_place = true, .line = {}};
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
@@ -189,67 +273,26 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     };
     joypad::PadState sent = controls.state(clock.now());
     send(sent, clock.now(), true);
-    std::string shown;
 
     for (;;) {
-        milliseconds now = clock.now();
+        const milliseconds now = clock.now();
         // A reader that took everything and left took the state with it; the next one
         // must find it waiting. (Not recorded: it is no new state.)
         fifo.refill(sent, event_time_ms(now));
         const bool reading = fifo.reader_present();
-        std::string line = "\r";
-        line += fit_to_terminal(joypad::status_line(
-            sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
-        line += "\x1b[K";
-        if (session.take_repaint_request()) {
-            shown.clear();  // back from a stop, or resized: the line may be gone
-            help_in_place = false;
-        }
-        if (controls.scheme() != shown_scheme) {
-            shown_scheme = controls.scheme();
-            show(joypad::rewrite_hint(joypad::held_hint, help_in_place));
-            shown.clear();
-        }
-        if (line != shown) {
-            show(line);
-            shown = line;
-        }
+        show_status(shown, sent, reading, controls.scheme(), session);
 
-        std::optional<milliseconds> wake;
-        if (fifo.watch_fd() < 0 && !reading) {
-            wake = now + refresh_interval;
-        }
-        if (const auto release = controls.next_release(now)) {
-            wake = wake ? std::min(*wake, *release) : *release;
-        }
-        const int timeout_ms =
-            wake ? static_cast<int>(std::max(*wake - now, milliseconds{0}).count()) : -1;
-        // While someone reads, the write end reports the moment the last reader leaves;
-        // while nobody does, inotify reports the next one coming.
-        std::array<pollfd, 4> watched{
-            pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
-            pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
-            pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0},
-            pollfd{.fd = reading ? fifo.write_fd() : -1, .events = 0, .revents = 0}};
-        const int ready = ::poll(watched.data(), watched.size(), timeout_ms);
-        if (session.noted_signal() != 0) {
-            ending_signal = session.noted_signal();
-            break;
-        }
-        if (ready > 0 && watched[2].revents != 0) {
-            session.drain_wake();
-        }
-        now = clock.now();
-        if (ready > 0 && watched[1].revents != 0) {
-            fifo.drain_watch();
-        }
-        if (ready > 0 && watched[0].revents != 0 && !take_keys(tokenizer, controls, now)) {
+        PollSet set = poll_set(fifo, session, controls, reading, now);
+        const int ready = ::poll(set.watched.data(), set.watched.size(), set.timeout_ms);
+        const std::optional<milliseconds> after =
+            dispatch(ready, set, session, fifo, tokenizer, controls, clock);
+        if (!after) {
             break;
         }
 
-        const joypad::PadState state = controls.state(now);
+        const joypad::PadState state = controls.state(*after);
         if (state != sent) {
-            send(state, now, false);
+            send(state, *after, false);
             sent = state;
         }
     }

@@ -180,7 +180,9 @@ Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool i
         take_back_unread(read_fd);
     }
     // Far below PIPE_BUF, so the write is whole or not at all, and after taking back the
-    // unread records the pipe has room: a reader can never see part of a snapshot.
+    // unread records the pipe has room: a reader can never see part of a snapshot. A write
+    // that fails all the same is ignored on purpose: it fails for want of a reader, and
+    // `refill` puts the state in for the next one.
     for (;;) {
         const ssize_t written = ::write(write_fd_, bytes.data(), bytes.size());
         if (written >= 0 || errno != EINTR) {
@@ -230,7 +232,8 @@ void StickFifo::last_words() {
     }
     last_words_armed = 0;
     // No read end is opened here: with a reader the pipe has room for one snapshot
-    // (it never holds more than one unread), without one there is nobody to tell.
+    // (it never holds more than one unread), without one there is nobody to tell. A raw
+    // write, not write_all: on a full pipe that would wait for a reader inside a handler.
     [[maybe_unused]] const ssize_t written =
         ::write(last_words_state.write_fd, last_words_state.centred.data(),
                 last_words_state.centred.size());

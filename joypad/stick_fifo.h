@@ -46,7 +46,7 @@ class StickFifo {
     void centre() { publish(PadState{}, last_time_ms_, false); }
     // Sends whole records as they are, for a replay; the pipe keeps what the reader has
     // not taken yet. False when nobody reads (the records are then dropped).
-    bool send(std::span<const unsigned char> records);
+    [[nodiscard]] bool send(std::span<const unsigned char> records);
     // Puts `state` back as the initial state when the pipe has run empty and nobody reads,
     // as after a reader that took everything and left; true if it did.
     bool refill(const PadState& state, std::uint32_t time_ms);

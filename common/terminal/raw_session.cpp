@@ -97,6 +97,13 @@ sigset_t handled_signals() {
     return set;
 }
 
+// The session's own sequences, also from inside a signal handler. Ignored on purpose when
+// they fail: a terminal that refuses them has gone or will take nothing else either, and
+// a handler has nowhere to report it.
+void send_sequence(int fd, std::string_view sequence) {
+    [[maybe_unused]] const bool lost = !write_all(fd, sequence);
+}
+
 // Async-signal-safe: only write, set_modes and flag stores.
 void put_terminal_back() {
     TerminalSeenBySignals& state = terminal_for_handlers;
@@ -105,9 +112,9 @@ void put_terminal_back() {
     }
     if (state.output_is_terminal) {
         if (state.key_events) {
-            write_all(state.output_fd, pop_key_events);
+            send_sequence(state.output_fd, pop_key_events);
         }
-        write_all(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
+        send_sequence(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
     }
     if (state.input_is_terminal) {
         set_modes(state.input_fd, state.saved_mode);
@@ -131,9 +138,9 @@ bool take_terminal_again() {
         taken = set_modes(state.input_fd, state.raw_mode);
     }
     if (state.output_is_terminal) {
-        write_all(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
+        send_sequence(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
         if (state.key_events) {
-            write_all(state.output_fd, push_key_events);
+            send_sequence(state.output_fd, push_key_events);
         }
     }
     return taken;
@@ -142,6 +149,8 @@ bool take_terminal_again() {
 void wake_up() {
     const char note = 1;
     const int saved_errno = errno;
+    // A raw write, not write_all, and ignored on purpose: a full pipe already holds a
+    // wake-up, and waiting for room would wait for the program this handler interrupted.
     [[maybe_unused]] const ssize_t ignored = ::write(terminal_for_handlers.wake_write_fd, &note, 1);
     errno = saved_errno;
 }
@@ -327,18 +336,18 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     state.noted_signal = 0;
     state.last_words = nullptr;
     output_is_terminal_ = isatty(output_fd) == 1;
-    input_is_terminal_ = isatty(input_fd) == 1;
-    if (input_is_terminal_ && !read_modes(input_fd, state.saved_mode)) {
+    const bool input_is_terminal = isatty(input_fd) == 1;
+    if (input_is_terminal && !read_modes(input_fd, state.saved_mode)) {
         fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
     }
     state.input_fd = input_fd;
     state.output_fd = output_fd;
     state.output_is_terminal = output_is_terminal_;
-    state.input_is_terminal = input_is_terminal_;
+    state.input_is_terminal = input_is_terminal;
     // The answers and the reports come as input: without a terminal on both sides there
     // is nobody to ask.
-    state.key_events = options.report_key_events && input_is_terminal_ && output_is_terminal_;
-    if (input_is_terminal_) {
+    state.key_events = options.report_key_events && input_is_terminal && output_is_terminal_;
+    if (input_is_terminal) {
         termios raw = state.saved_mode;
         // Ctrl+C must arrive as a byte (it is the Break key, or a key of the program);
         // Ctrl+Z and Ctrl+\ keep their signals. Enter gives CR as on the PC, and Ctrl+S
@@ -371,7 +380,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
         fail_at_start("Das Terminal konnte nicht eingerichtet werden");
     }
     if (state.key_events) {
-        write_all(output_fd, ask_key_mode);
+        send_sequence(output_fd, ask_key_mode);
     }
 }
 
@@ -394,7 +403,7 @@ bool RawSession::write(std::string_view bytes) {
 void RawSession::enter_full_screen() {
     terminal_for_handlers.full_screen = 1;
     if (output_is_terminal_) {
-        write_all(output_fd_, enter_alternate);
+        send_sequence(output_fd_, enter_alternate);
     }
 }
 

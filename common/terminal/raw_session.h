@@ -52,13 +52,11 @@ class RawSession {
     RawSession(const RawSession&) = delete;
     RawSession& operator=(const RawSession&) = delete;
 
-    bool input_is_terminal() const { return input_is_terminal_; }
     bool output_is_terminal() const { return output_is_terminal_; }
-    int input_fd() const { return input_fd_; }
     int output_fd() const { return output_fd_; }
 
     // Writes all of `bytes` to the terminal at once; false when it took not all of them.
-    bool write(std::string_view bytes);
+    [[nodiscard]] bool write(std::string_view bytes);
     // The alternate screen, as full-screen programs use, with the cursor hidden.
     void enter_full_screen();
     bool full_screen() const;
@@ -85,7 +83,6 @@ class RawSession {
   private:
     int input_fd_;
     int output_fd_;
-    bool input_is_terminal_ = false;
     bool output_is_terminal_ = false;
 };
 

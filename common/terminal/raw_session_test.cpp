@@ -130,8 +130,8 @@ TEST(RawSession, ANotedSignalWaitsForTheProgramAndTheFirstOneCounts) {
         const bool woken = poll(&wake, 1, 0) == 1;
         std::raise(SIGTERM);
         // The terminal is still the program's until it says otherwise.
-        session.write("clean-up");
-        if (session.noted_signal() != SIGUSR1 || !woken) {
+        const bool written = session.write("clean-up");
+        if (session.noted_signal() != SIGUSR1 || !woken || !written) {
             _exit(1);
         }
         end_by_signal(session.noted_signal());

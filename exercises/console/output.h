@@ -48,7 +48,7 @@ class Output {
     void open();
     // Takes bytes already in their outside form (CR LF, UTF-8 at a terminal).
     void emit(const char* bytes, std::size_t length);
-    bool write_all(const char* bytes, std::size_t length) const;
+    [[nodiscard]] bool write_all(const char* bytes, std::size_t length) const;
     void write_failed();
 
     static Output output_stream_;

@@ -70,7 +70,7 @@ JoystickState Facilities::sample_joystick() {
 
 void Facilities::apply_poll(const JoystickState& state) {
     if (poll_would_change_table(state)) {
-        pass_active_ = true;
+        idle_pass_.note_activity();
     }
     for (std::size_t button = 0; button < button_state_index.size(); ++button) {
         const std::size_t index = button_state_index[button];
@@ -91,13 +91,6 @@ bool Facilities::poll_would_change_table(const JoystickState& state) const {
     return false;
 }
 
-void Facilities::note_read(std::uint32_t what, std::int16_t result) {
-    // FNV-1a over the reads in their order.
-    constexpr std::uint64_t prime = 1099511628211u;
-    const std::uint64_t word = (std::uint64_t{what} << 16) | static_cast<std::uint16_t>(result);
-    pass_reads_ = ((pass_reads_ == 0 ? 14695981039346656037u : pass_reads_) ^ word) * prime;
-}
-
 void Facilities::reading_operation() {
     run_pending_tick();
     codes_read_since_poll_ = 0;
@@ -105,7 +98,7 @@ void Facilities::reading_operation() {
 
 void Facilities::other_operation() {
     reading_operation();
-    pass_active_ = true;
+    idle_pass_.note_activity();
 }
 
 template <typename NextLook>
@@ -197,15 +190,8 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
         // out: the loop sleeps until the joystick changes and goes on where its timeline
         // would have seen the change first. The button polls left out would have seen
         // the buttons as they are, which leaves their bytes as they are.
-        const bool pass_repeats = !pass_active_ && !previous_pass_active_ &&
-                                  pass_reads_ == previous_pass_reads_ &&
-                                  previous_pass_sample_ == sample &&
-                                  !(triggers_enabled_ && poll_would_change_table(sample));
-        previous_pass_sample_ = sample;
-        previous_pass_active_ = pass_active_;
-        previous_pass_reads_ = pass_reads_;
-        pass_active_ = false;
-        pass_reads_ = 0;
+        const bool pass_repeats =
+            idle_pass_.end_pass(sample) && !(triggers_enabled_ && poll_would_change_table(sample));
         if (pass_repeats) {
             const std::chrono::nanoseconds changed =
                 sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
@@ -224,7 +210,8 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
         wait_until(sample_end_);
         run_pending_tick();
     } else {
-        note_read(static_cast<std::uint32_t>(axis), axes_[static_cast<std::size_t>(axis)]);
+        idle_pass_.note_read(static_cast<std::uint32_t>(axis),
+                             axes_[static_cast<std::size_t>(axis)]);
     }
     return axes_[static_cast<std::size_t>(axis)];
 }
@@ -260,7 +247,7 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     if (index % 2 == 0) {
         buttons_[index] = 0;
         if (value != 0) {
-            pass_active_ = true;
+            idle_pass_.note_activity();
         }
     }
     // A latch this read cleared reads differently next time, so that read must not wait.
@@ -268,7 +255,7 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
         codes_read_since_poll_ = static_cast<std::uint8_t>(codes_read_since_poll_ | bit);
     }
     const std::int16_t result = value != 0 ? std::int16_t{-1} : std::int16_t{0};
-    note_read(0x100u + static_cast<std::uint32_t>(code), result);
+    idle_pass_.note_read(0x100u + static_cast<std::uint32_t>(code), result);
     return result;
 }
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "joydemo/facilities/devices.h"
+#include "joydemo/facilities/idle_pass_detector.h"
 #include "joydemo/facilities/text_screen.h"
 
 namespace joydemo {
@@ -82,7 +82,6 @@ class Facilities {
 
     // For tests and the display.
     const TextScreen& screen() const { return screen_; }
-    bool screen_mode_set() const { return screen_mode_set_; }
     // The button table: odd codes the states at the last poll, even ones the latches.
     const std::array<std::uint8_t, 8>& button_table() const { return buttons_; }
 
@@ -140,17 +139,8 @@ class Facilities {
 
     // The last sample of the joystick, by a button poll or an axis read.
     JoystickState last_sample_{};
-    // A pass runs from one sample of axis 0 to the next. It is active when anything but
-    // reading happened in it; its reads (what was read and what it gave) are summed up
-    // in a hash. Two inactive passes in a row that read the same and sampled the same
-    // are the program's loop standing still: the next one does the same again until
-    // the joystick changes.
-    void note_read(std::uint32_t what, std::int16_t result);
-    std::optional<JoystickState> previous_pass_sample_;
-    bool pass_active_ = true;
-    bool previous_pass_active_ = true;
-    std::uint64_t pass_reads_ = 0;
-    std::uint64_t previous_pass_reads_ = 0;
+    // Whether the pass that ends at a sample of axis 0 repeats the one before it.
+    IdlePassDetector idle_pass_;
 };
 
 }  // namespace joydemo

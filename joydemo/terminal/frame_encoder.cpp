@@ -57,12 +57,6 @@ TerminalCell& TerminalFrame::at(int row, int column) {
                   static_cast<std::size_t>(column)];
 }
 
-TerminalFrame compose_frame(const TextScreen& screen, int width, int height) {
-    TerminalFrame frame;
-    compose_frame(screen, width, height, frame);
-    return frame;
-}
-
 void compose_frame(const TextScreen& screen, int width, int height, TerminalFrame& frame) {
     frame.resize(width, height);
     const TerminalCell border{0x20, 7, screen.border(), false};
@@ -89,23 +83,6 @@ void FrameEncoder::invalidate() {
     shown_valid_ = false;
     cursor_known_ = false;
     colours_known_ = false;
-}
-
-std::string FrameEncoder::update(const TerminalFrame& next) {
-    const bool everything =
-        !shown_valid_ || shown_.width() != next.width() || shown_.height() != next.height();
-    std::string out;
-    if (everything) {
-        shown_.resize(next.width(), next.height());
-        shown_valid_ = false;
-    }
-    for (int row = 0; row < next.height(); ++row) {
-        for (int column = 0; column < next.width(); ++column) {
-            send(out, row, column, next.at(row, column));
-        }
-    }
-    shown_valid_ = true;
-    return out;
 }
 
 void FrameEncoder::update(const TextScreen& screen, int width, int height, std::string& out) {

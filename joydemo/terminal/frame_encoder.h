@@ -61,16 +61,12 @@ inline constexpr std::string_view too_small_message = "Das Terminal ist kleiner 
 // The screen at the top left of a terminal of `width` x `height` cells, the rest in the
 // border colour, as far as a frame reaches. A terminal too small for the screen shows as
 // much of it as fits, with `too_small_message` on its last row.
-TerminalFrame compose_frame(const TextScreen& screen, int width, int height);
 void compose_frame(const TextScreen& screen, int width, int height, TerminalFrame& frame);
 
 class FrameEncoder {
   public:
     explicit FrameEncoder(TextEncoding encoding) : encoding_(encoding) {}
 
-    // The bytes that turn what the terminal shows into `next`; all of it after
-    // `invalidate` or a change of size.
-    std::string update(const TerminalFrame& next);
     // Appends to `out` the bytes that bring a terminal of `width` x `height` to `screen`.
     // Only the cells that `screen` marks as changed since the last call are looked at,
     // unless the size changed or `invalidate` came between: then every cell.

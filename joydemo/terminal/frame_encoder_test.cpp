@@ -4,13 +4,26 @@
 
 #include <string>
 
+#include "joydemo/terminal/frame_encoder_reference.h"
+
 namespace joydemo {
 namespace {
 
+using reference::compose_frame;
+
+// What `encoder` sends to bring a terminal of `width` x `height` to `screen`, which then
+// counts as shown, as after the display's present.
+std::string sent_for(FrameEncoder& encoder, TextScreen& screen, int width = 80, int height = 25) {
+    std::string sent;
+    encoder.update(screen, width, height, sent);
+    screen.caught_up();
+    return sent;
+}
+
 // An encoder that has already brought the terminal to `screen`.
-FrameEncoder encoder_showing(const TextScreen& screen, int width = 80, int height = 25) {
+FrameEncoder encoder_showing(TextScreen& screen, int width = 80, int height = 25) {
     FrameEncoder encoder(TextEncoding::utf8);
-    encoder.update(compose_frame(screen, width, height));
+    sent_for(encoder, screen, width, height);
     return encoder;
 }
 
@@ -18,7 +31,7 @@ TEST(FrameEncoder, TheFirstFrameSendsEveryCellFromTheTopLeft) {
     TextScreen screen;
     screen.reset();
     FrameEncoder encoder(TextEncoding::utf8);
-    const std::string bytes = encoder.update(compose_frame(screen, 80, 25));
+    const std::string bytes = sent_for(encoder, screen);
     EXPECT_EQ(bytes.substr(0, 16), "\x1b[1;1H\x1b[0;37;40m");
     // 2000 blanks, and a cursor move at the start of every row but the first.
     EXPECT_EQ(bytes.size(), 16u + 2000u + 24u * std::string("\x1b[2;1H").size() + 16u);
@@ -27,7 +40,7 @@ TEST(FrameEncoder, TheFirstFrameSendsEveryCellFromTheTopLeft) {
 TEST(FrameEncoder, AnUnchangedScreenSendsNothing) {
     TextScreen screen;
     FrameEncoder encoder = encoder_showing(screen);
-    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "");
+    EXPECT_EQ(sent_for(encoder, screen), "");
 }
 
 TEST(FrameEncoder, OneChangedCellIsACursorMoveAndItsGlyph) {
@@ -35,7 +48,7 @@ TEST(FrameEncoder, OneChangedCellIsACursorMoveAndItsGlyph) {
     FrameEncoder encoder = encoder_showing(screen);
     screen.locate(10, 20);
     screen.print_text("@");
-    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;20H@");
+    EXPECT_EQ(sent_for(encoder, screen), "\x1b[10;20H@");
 }
 
 TEST(FrameEncoder, AFigureMoveCostsTwoCells) {
@@ -51,14 +64,14 @@ TEST(FrameEncoder, AFigureMoveCostsTwoCells) {
     screen.print_text(" ");
     screen.locate(10, 21);
     screen.print_text("@");
-    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;20H @");
+    EXPECT_EQ(sent_for(encoder, screen), "\x1b[10;20H @");
 
     // Down: two cursor moves.
     screen.locate(10, 21);
     screen.print_text(" ");
     screen.locate(11, 21);
     screen.print_text("@");
-    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[10;21H \x1b[11;21H@");
+    EXPECT_EQ(sent_for(encoder, screen), "\x1b[10;21H \x1b[11;21H@");
 }
 
 TEST(FrameEncoder, OnlyTheColoursThatChangeAreSent) {
@@ -81,8 +94,7 @@ TEST(FrameEncoder, OnlyTheColoursThatChangeAreSent) {
         screen.set_colour(c.colour);
         screen.locate(5, 5);
         screen.print_text(std::string(1, c.glyph));
-        EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), c.expected)
-            << "colour " << int{c.colour};
+        EXPECT_EQ(sent_for(encoder, screen), c.expected) << "colour " << int{c.colour};
     }
 }
 
@@ -94,7 +106,7 @@ TEST(FrameEncoder, PcColoursMapToTheTerminalsInPcOrder) {
         screen.set_colour(static_cast<std::uint8_t>(colour));
         screen.print_text("x");
         FrameEncoder encoder(TextEncoding::utf8);
-        const std::string bytes = encoder.update(compose_frame(screen, 80, 25));
+        const std::string bytes = sent_for(encoder, screen);
         EXPECT_EQ(bytes.substr(6, 10), std::string("\x1b[0;") + expected[colour] + ";40m")
             << "colour " << colour;
     }
@@ -104,9 +116,9 @@ TEST(FrameEncoder, GlyphsGoOutAsUtf8OrAsLatin1WithoutControlCodes) {
     TextScreen screen;
     screen.print_text("\x84\x01\xDB");
     FrameEncoder utf8(TextEncoding::utf8);
-    EXPECT_EQ(utf8.update(compose_frame(screen, 80, 25)).substr(16, 8), "ä☺█");
+    EXPECT_EQ(sent_for(utf8, screen).substr(16, 8), "ä☺█");
     FrameEncoder latin1(TextEncoding::latin1);
-    EXPECT_EQ(latin1.update(compose_frame(screen, 80, 25)).substr(16, 3), "\xE4??");
+    EXPECT_EQ(sent_for(latin1, screen).substr(16, 3), "\xE4??");
 }
 
 TEST(FrameEncoder, ALargerTerminalShowsTheBorderColourAroundTheScreen) {
@@ -122,7 +134,7 @@ TEST(FrameEncoder, ALargerTerminalShowsTheBorderColourAroundTheScreen) {
     // A border change repaints the border cells only.
     FrameEncoder encoder = encoder_showing(screen, 90, 30);
     screen.set_border(14);
-    const std::string bytes = encoder.update(compose_frame(screen, 90, 30));
+    const std::string bytes = sent_for(encoder, screen, 90, 30);
     EXPECT_EQ(bytes.substr(0, 13), "\x1b[1;81H\x1b[103m");
     EXPECT_EQ(bytes.find("\x1b[1;1H"), std::string::npos);
 }
@@ -144,9 +156,9 @@ TEST(FrameEncoder, ASmallerTerminalShowsWhatFitsAndSaysSo) {
 TEST(FrameEncoder, AResizeRepaintsEverything) {
     TextScreen screen;
     FrameEncoder encoder = encoder_showing(screen);
-    const std::string bytes = encoder.update(compose_frame(screen, 100, 30));
+    const std::string bytes = sent_for(encoder, screen, 100, 30);
     EXPECT_GE(bytes.size(), 100u * 30u);
-    EXPECT_EQ(encoder.update(compose_frame(screen, 100, 30)), "");
+    EXPECT_EQ(sent_for(encoder, screen, 100, 30), "");
 }
 
 TEST(FrameEncoder, TheCursorIsMovedAgainAfterTheLastColumn) {
@@ -157,7 +169,7 @@ TEST(FrameEncoder, TheCursorIsMovedAgainAfterTheLastColumn) {
     screen.locate(3, 80);
     screen.print_text("c");
     screen.print_text("d");
-    EXPECT_EQ(encoder.update(compose_frame(screen, 80, 25)), "\x1b[3;80Hc\x1b[4;1Hdb");
+    EXPECT_EQ(sent_for(encoder, screen), "\x1b[3;80Hc\x1b[4;1Hdb");
 }
 
 }  // namespace
@@ -178,7 +190,7 @@ TEST(FrameEncoder, LookingAtTheChangedCellsOnlySendsWhatWholeFramesWould) {
     for (const Size size : sizes) {
         TextScreen screen;
         screen.reset();
-        FrameEncoder whole_frames(TextEncoding::utf8);
+        reference::WholeFrameEncoder whole_frames(TextEncoding::utf8);
         FrameEncoder changed_cells(TextEncoding::utf8);
         const auto compare = [&](const char* step) {
             std::string sent;
@@ -218,6 +230,12 @@ TEST(FrameEncoder, LookingAtTheChangedCellsOnlySendsWhatWholeFramesWould) {
         screen.locate(1, 1);
         screen.print_text(" ");
         compare("a cell changed and changed back");
+        screen.set_colour(0x9E);
+        screen.locate(12, 40);
+        screen.print_text("*");
+        screen.set_colour(0x1E);
+        screen.print_text("@");
+        compare("a blinking cell and a steady one");
     }
 }
 

@@ -21,7 +21,8 @@ void TerminalDisplay::write_stream(std::string_view bytes) {
     session_.restore();
     std::string message;
     StreamForm::of(STDERR_FILENO, encoding_).append_text(message, write_failure_message);
-    [[maybe_unused]] const bool ignored = terminal::write_all(STDERR_FILENO, message);
+    // Standard error refusing the report too leaves nowhere to report to; the status says it.
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
     exit_process_(write_failure_status);
 }
 
@@ -51,8 +52,9 @@ void TerminalDisplay::stream_line_end() {
 void TerminalDisplay::enter_screen_mode() {
     if (!session_.output_is_terminal()) {
         session_.restore();
-        [[maybe_unused]] const ssize_t ignored =
-            ::write(STDERR_FILENO, not_a_terminal_message.data(), not_a_terminal_message.size());
+        // Standard error refusing the line leaves nowhere to report to; the status says it.
+        [[maybe_unused]] const bool lost =
+            !terminal::write_all(STDERR_FILENO, not_a_terminal_message);
         exit_process_(not_a_terminal_status);
         return;
     }
@@ -77,8 +79,10 @@ void TerminalDisplay::present(const TextScreen& screen) {
     update_bytes_.clear();
     encoder_.update(screen, width_, height_, update_bytes_);
     if (!update_bytes_.empty()) {
-        session_.write(update_bytes_);
-        last_present_bytes_ = update_bytes_.size();
+        // Ignored on purpose: the full-screen view is only ever on a terminal, and one
+        // that refuses an update has gone (its hang-up ends the program) or takes nothing
+        // else either, so there is no one to show it to nor a place to report it.
+        [[maybe_unused]] const bool lost = !session_.write(update_bytes_);
     }
 }
 
@@ -96,7 +100,9 @@ void TerminalDisplay::write_after_restore(std::string_view cp437_text) {
         append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
     }
     out += line_end;
-    session_.write(out);
+    // Ignored on purpose: the program ends with its error status right after this line,
+    // which says what a lost line would have said.
+    [[maybe_unused]] const bool lost = !session_.write(out);
     at_line_start_ = true;
 }
 

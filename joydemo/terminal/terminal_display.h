@@ -41,9 +41,6 @@ class TerminalDisplay final : public Display {
     // Whether the program ever came to its first screen mode.
     bool screen_mode_entered() const { return screen_mode_entered_; }
 
-    // Bytes sent by the last `present` that sent any, for measuring.
-    std::size_t last_present_bytes() const { return last_present_bytes_; }
-
   private:
     // The text stream before the first screen mode, on a terminal or into a file or
     // pipe; a write that fails there ends the program.
@@ -59,7 +56,6 @@ class TerminalDisplay final : public Display {
     bool at_line_start_ = true;
     int width_ = 0;
     int height_ = 0;
-    std::size_t last_present_bytes_ = 0;
     std::string update_bytes_;
 };
 

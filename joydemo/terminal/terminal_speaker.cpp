@@ -19,7 +19,9 @@ void TerminalSpeaker::sound(int frequency_hz, std::chrono::milliseconds duration
     const long period = tone_clock_hz / frequency_hz;
     const long tone = (static_cast<long>(duration.count()) << 16) | (period & 0xFFFF);
     if (ioctl(session_.output_fd(), KDMKTONE, tone) != 0) {
-        session_.write("\a");
+        // Ignored on purpose: a terminal that refuses the bell has gone, and a beep that
+        // is not heard changes nothing the program does.
+        [[maybe_unused]] const bool lost = !session_.write("\a");
     }
 }
 

@@ -30,7 +30,6 @@ class StreamForm {
     // The form for descriptor `fd`, with `encoding` should it be a terminal.
     static StreamForm of(int fd, TextEncoding encoding);
 
-    bool terminal() const { return terminal_; }
     // Text of the program's own, in code page 437.
     void append_text(std::string& out, std::string_view cp437_text) const;
     // A name from outside (a path), in the bytes the system gave it. What could act on a
