@@ -8,7 +8,7 @@
 # Included at the end of the top-level CMakeLists.txt, after every add_subdirectory, so
 # that the program targets exist; a program that is not built is skipped.
 
-foreach(program IN ITEMS sumdemo arithdemo decdemo cmpdemo namedemo factdemo joydemo joypad)
+foreach(program IN LISTS SUITE_EXERCISES ITEMS joydemo joypad)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
