@@ -32,11 +32,11 @@ std::string read_file(const std::string& path) {
 
 class JoydemoProcess : public ::testing::Test {
   protected:
-    void SetUp() override { joydemo_ = test_support::program_path("JOYDEMO"); }
+    void SetUp() override { joydemo_ = test_support::program_path("joydemo"); }
     std::string in_directory(const std::string& name) const { return directory_.in(name); }
     // No key to wait for: standard input is an empty file.
     ProcessResult run(const std::vector<std::string>& env) const {
-        return test_support::run_process(joydemo_, "", env, StdinKind::file);
+        return test_support::run({.program = joydemo_, .kind = StdinKind::file, .env = env});
     }
 
     std::string joydemo_;
@@ -78,9 +78,11 @@ TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
         if (access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "running as root without setpriv";
         }
-        result = test_support::run_process(
-            "/usr/bin/setpriv", "", {"JOYDEMO_DEVICE=" + device}, StdinKind::file,
-            {"--reuid=65534", "--regid=65534", "--clear-groups", joydemo_});
+        result = test_support::run(
+            {.program = "/usr/bin/setpriv",
+             .args = {"--reuid=65534", "--regid=65534", "--clear-groups", joydemo_},
+             .kind = StdinKind::file,
+             .env = {"JOYDEMO_DEVICE=" + device}});
     } else {
         ASSERT_EQ(chmod(device.c_str(), 0), 0);
         result = run({"JOYDEMO_DEVICE=" + device});
@@ -153,9 +155,10 @@ TEST_F(JoydemoProcess, TheRefusedSampleDurationLeavesTheTerminalUntouched) {
 }
 
 TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
-    ASSERT_EQ(setenv("JOYDEMO_DEVICE", in_directory("missing").c_str(), 1), 0);
-    const ProcessResult result = test_support::run_process_with_stdout(joydemo_, "", "/dev/full");
-    unsetenv("JOYDEMO_DEVICE");
+    const ProcessResult result =
+        test_support::run({.program = joydemo_,
+                           .env = {"JOYDEMO_DEVICE=" + in_directory("missing")},
+                           .stdout_path = "/dev/full"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
 }
