@@ -17,11 +17,11 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
 
 def program_path(name):
     """The built program (or test helper) `name`, in the directory CMake hands every test
-    as SUITE_BIN_DIR."""
+    as SUITE_BIN_DIR; absolute, since a pane's script runs in the test's directory."""
     directory = os.environ.get("SUITE_BIN_DIR")
     if not directory:
         raise RuntimeError("SUITE_BIN_DIR, the directory of the built programs, is not set")
-    return os.path.join(directory, name)
+    return os.path.abspath(os.path.join(directory, name))
 
 
 class JoydemoTerminalTest(unittest.TestCase):
