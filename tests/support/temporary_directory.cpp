@@ -1,9 +1,8 @@
 #include "tests/support/temporary_directory.h"
 
 #include <cerrno>
+#include <cstdlib>  // mkdtemp, from POSIX
 #include <system_error>
-
-#include <stdlib.h>
 
 namespace test_support {
 
