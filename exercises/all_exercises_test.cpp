@@ -20,14 +20,11 @@ namespace {
 
 struct Exercise {
     const char* name;
-    // The variable through which the build names the program's path.
-    const char* environment_variable;
     // Answers that take the program through to its normal end.
     const char* answers;
 };
 
-// Each case is named and printed as its program, so that a failure names it too; the
-// build finds every program's cases by that name to hand them that program's path.
+// Each case is named and printed as its program, so that a failure names it too.
 std::string exercise_name(const ::testing::TestParamInfo<Exercise>& info) {
     return info.param.name;
 }
@@ -38,14 +35,12 @@ void PrintTo(const Exercise& exercise, std::ostream* out) {
 
 class EveryExercise : public ::testing::TestWithParam<Exercise> {
   protected:
-    static std::string path() {
-        return test_support::program_path(GetParam().environment_variable);
-    }
+    static std::string path() { return test_support::program_path(GetParam().name); }
 };
 
 TEST_P(EveryExercise, ReportsAnOutputThatCannotBeWrittenAndFails) {
-    const auto result =
-        test_support::run_process_with_stdout(path(), GetParam().answers, "/dev/full");
+    const auto result = test_support::run(
+        {.program = path(), .input = GetParam().answers, .stdout_path = "/dev/full"});
     EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
     EXPECT_EQ(result.exit_code, 1);
 }
@@ -109,18 +104,16 @@ TEST_P(EveryExercise, NeedsNoLibraryButTheCLibrary) {
 
 INSTANTIATE_TEST_SUITE_P(
     , EveryExercise,
-    ::testing::Values(Exercise{"sumdemo", "SUMDEMO", ""},
+    ::testing::Values(Exercise{"sumdemo", ""},
                       // A division by zero: the lost output is reported instead of the
                       // floating-point error, which would end with status 3.
-                      Exercise{"arithdemo", "ARITHDEMO", "1\n0\n"},
-                      Exercise{"decdemo", "DECDEMO", ""}, Exercise{"cmpdemo", "CMPDEMO", "5\n7\n"},
-                      Exercise{"namedemo", "NAMEDEMO", "Hans\nMeier\n"},
-                      Exercise{"factdemo", "FACTDEMO", "5\n"}),
+                      Exercise{"arithdemo", "1\n0\n"}, Exercise{"decdemo", ""},
+                      Exercise{"cmpdemo", "5\n7\n"}, Exercise{"namedemo", "Hans\nMeier\n"},
+                      Exercise{"factdemo", "5\n"}),
     exercise_name);
 
 struct Demonstration {
     const char* name;
-    const char* environment_variable;
     // Everything the terminal shows.
     const char* shown;
 };
@@ -145,8 +138,8 @@ TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndShowsCrLf) {
     };
     for (const Modes modes :
          {Modes{"ONLCR on", 0}, Modes{"ONLCR off", ONLCR}, Modes{"OPOST off", OPOST}}) {
-        test_support::PtySession session(
-            test_support::program_path(GetParam().environment_variable), {}, modes.cleared);
+        test_support::PtySession session(test_support::program_path(GetParam().name), {},
+                                         modes.cleared);
         EXPECT_EQ(session.wait_exit(), 0) << modes.label;
         EXPECT_EQ(session.output(), GetParam().shown) << modes.label;
     }
@@ -154,11 +147,10 @@ TEST_P(ExerciseThatReadsNothing, NeverWaitsAtATerminalAndShowsCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     , ExerciseThatReadsNothing,
-    ::testing::Values(Demonstration{"sumdemo", "SUMDEMO",
-                                    "Erster Summand: -20\r\nZweiter Summand: 40\r\nSumme: 20\r\n"},
-                      Demonstration{
-                          "decdemo", "DECDEMO",
-                          "b=a-- ergibt:\r\na=4\r\nb=5\r\n\r\nb=--a ergibt:\r\na=4\r\nb=4\r\n"}),
+    ::testing::Values(
+        Demonstration{"sumdemo", "Erster Summand: -20\r\nZweiter Summand: 40\r\nSumme: 20\r\n"},
+        Demonstration{"decdemo",
+                      "b=a-- ergibt:\r\na=4\r\nb=5\r\n\r\nb=--a ergibt:\r\na=4\r\nb=4\r\n"}),
     demonstration_name);
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -31,24 +32,15 @@ std::string read_file(const std::string& path) {
 
 class JoydemoProcess : public ::testing::Test {
   protected:
-    void SetUp() override {
-        joydemo_ = test_support::program_path("JOYDEMO");
-        char pattern[] = "/tmp/joydemo_process_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        const std::string command = "rm -rf '" + directory_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    void SetUp() override { joydemo_ = test_support::program_path("joydemo"); }
+    std::string in_directory(const std::string& name) const { return directory_.in(name); }
     // No key to wait for: standard input is an empty file.
     ProcessResult run(const std::vector<std::string>& env) const {
-        return test_support::run_process(joydemo_, "", env, StdinKind::file);
+        return test_support::run({.program = joydemo_, .kind = StdinKind::file, .env = env});
     }
 
     std::string joydemo_;
-    std::string directory_;
+    test_support::TemporaryDirectory directory_;
 };
 
 TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
@@ -79,16 +71,18 @@ TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
     const std::string device = in_directory("js0");
     ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
     ASSERT_EQ(chmod(device.c_str(), 0600), 0);
-    ASSERT_EQ(chmod(directory_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(directory_.path().c_str(), 0755), 0);
     ProcessResult result;
     if (getuid() == 0) {
         // Root reads every file; the test runs joydemo as nobody instead.
         if (access("/usr/bin/setpriv", X_OK) != 0) {
             GTEST_SKIP() << "running as root without setpriv";
         }
-        result = test_support::run_process(
-            "/usr/bin/setpriv", "", {"JOYDEMO_DEVICE=" + device}, StdinKind::file,
-            {"--reuid=65534", "--regid=65534", "--clear-groups", joydemo_});
+        result = test_support::run(
+            {.program = "/usr/bin/setpriv",
+             .args = {"--reuid=65534", "--regid=65534", "--clear-groups", joydemo_},
+             .kind = StdinKind::file,
+             .env = {"JOYDEMO_DEVICE=" + device}});
     } else {
         ASSERT_EQ(chmod(device.c_str(), 0), 0);
         result = run({"JOYDEMO_DEVICE=" + device});
@@ -108,7 +102,7 @@ TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
     }
     const std::string fifo = in_directory("joypad");
     ASSERT_EQ(symlink("/dev/null", fifo.c_str()), 0);
-    const ProcessResult result = run({"JOYDEMO_DEVICE=", "XDG_RUNTIME_DIR=" + directory_});
+    const ProcessResult result = run({"JOYDEMO_DEVICE=", "XDG_RUNTIME_DIR=" + directory_.string()});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, no_joystick_lines);
     EXPECT_EQ(result.err,
@@ -161,9 +155,10 @@ TEST_F(JoydemoProcess, TheRefusedSampleDurationLeavesTheTerminalUntouched) {
 }
 
 TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
-    ASSERT_EQ(setenv("JOYDEMO_DEVICE", in_directory("missing").c_str(), 1), 0);
-    const ProcessResult result = test_support::run_process_with_stdout(joydemo_, "", "/dev/full");
-    unsetenv("JOYDEMO_DEVICE");
+    const ProcessResult result =
+        test_support::run({.program = joydemo_,
+                           .env = {"JOYDEMO_DEVICE=" + in_directory("missing")},
+                           .stdout_path = "/dev/full"});
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
 }
@@ -174,7 +169,9 @@ TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
     const std::string script =
         "JOYDEMO_DEVICE=\"$2/missing\" \"$1\" </dev/null >&- 2>\"$2/err\"; "
         "echo $? > \"$2/status\"";
-    ASSERT_EQ(std::system(("sh -c '" + script + "' sh " + joydemo_ + " " + directory_).c_str()), 0);
+    ASSERT_EQ(
+        std::system(("sh -c '" + script + "' sh " + joydemo_ + " " + directory_.string()).c_str()),
+        0);
     EXPECT_EQ(read_file(in_directory("status")), "1\n");
     EXPECT_EQ(read_file(in_directory("err"))
                   .rfind("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n", 0),

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include <unistd.h>
 
 #include "joydemo/linux/linux_joystick.h"
+#include "tests/support/temporary_directory.h"
 
 namespace joydemo {
 namespace {
@@ -17,24 +17,15 @@ namespace {
 // A directory that stands for /dev/input, and joypad's FIFO in it.
 class NoJoystickPlaces : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/joydemo_places_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + directory_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    std::string in_directory(const std::string& name) const { return directory_.in(name); }
     static void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
 
-    std::string directory_;
+    test_support::TemporaryDirectory directory_;
 };
 
 TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreReported) {
     const JoystickPlaces places =
-        joystick_places(nullptr, directory_.c_str(), getuid(), directory_);
+        joystick_places(nullptr, directory_.path().c_str(), getuid(), directory_.string());
     const std::string fifo = in_directory("joypad");
 
     FoundJoystick found = find_joystick(places);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temporary_directory.h"
+
 namespace joypad {
 namespace {
 
@@ -79,9 +81,8 @@ TEST(Recording, ABrokenFileIsNamedAtItsFirstFault) {
 }
 
 TEST(Recording, WrittenAndLoadedBackAsTheSameBytes) {
-    std::string pattern = (fs::temp_directory_path() / "joypad_recording.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path directory = pattern;
+    const test_support::TemporaryDirectory temporary;
+    const fs::path& directory = temporary.path();
     const std::string path = (directory / "session.js").string();
     const std::vector<unsigned char> bytes = records({axis(7, 1), axis(9, -1)});
     {
@@ -106,7 +107,6 @@ TEST(Recording, WrittenAndLoadedBackAsTheSameBytes) {
             << error.what();
     }
     EXPECT_THROW(load_recording((directory / "missing").string()), std::runtime_error);
-    fs::remove_all(directory);
 }
 
 }  // namespace

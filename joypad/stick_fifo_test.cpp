@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/temporary_directory.h"
+
 namespace joypad {
 namespace {
 
@@ -23,14 +25,6 @@ namespace fs = std::filesystem;
 
 class StickFifoTest : public testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "joypad_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        path_ = (directory_ / "stick").string();
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     // Everything a reader opening the device now finds in it.
     static std::vector<js_event> read_as_joydemo(const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
@@ -50,8 +44,9 @@ class StickFifoTest : public testing::Test {
         return events;
     }
 
-    fs::path directory_;
-    std::string path_;
+    test_support::TemporaryDirectory temporary_;
+    const fs::path& directory_ = temporary_.path();
+    std::string path_ = temporary_.in("stick");
 };
 
 struct Seen {

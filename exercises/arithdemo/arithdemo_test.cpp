@@ -17,7 +17,7 @@ namespace {
 using test_support::StdinKind;
 
 std::string arithdemo() {
-    return test_support::program_path("ARITHDEMO");
+    return test_support::program_path("arithdemo");
 }
 
 const std::string prompts = "Zahl 1 eingeben: Zahl 2 eingeben: ";
@@ -46,7 +46,8 @@ struct Case {
 
 void expect_runs(const Case& c) {
     for (const StdinKind kind : {StdinKind::file, StdinKind::pipe}) {
-        const auto result = test_support::run_process(arithdemo(), c.input, {}, kind);
+        const auto result =
+            test_support::run({.program = arithdemo(), .input = c.input, .kind = kind});
         EXPECT_EQ(result.out, prompts + c.results) << c.input;
         EXPECT_EQ(result.err, c.error) << c.input;
         EXPECT_EQ(result.exit_code, c.status) << c.input;
@@ -140,7 +141,8 @@ TEST(Arithdemo, InvalidOperationAndDivisionByZeroEndWithTheReport) {
 
 TEST(Arithdemo, ResultLinesBeforeTheTrapReachAFile) {
     const std::string path = ::testing::TempDir() + "arithdemo_error_end.txt";
-    const auto result = test_support::run_process_with_stdout(arithdemo(), "1\n0\n", path);
+    const auto result =
+        test_support::run({.program = arithdemo(), .input = "1\n0\n", .stdout_path = path});
     std::ifstream file(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)),
                               std::istreambuf_iterator<char>());
@@ -156,17 +158,20 @@ TEST(Arithdemo, ResultLinesBeforeTheTrapReachAFile) {
 // worked out in exact rational arithmetic; a one-step division would print
 // 6021240675434155990000000.00 and a one-step sum 1806262858703438080.00.
 TEST(Arithdemo, ResultsAreRoundedFirstToExtendedPrecision) {
-    const auto quotient = test_support::run_process(arithdemo(), "1.26366425e+27\n209.867752\n");
+    const auto quotient =
+        test_support::run({.program = arithdemo(), .input = "1.26366425e+27\n209.867752\n"});
     EXPECT_TRUE(quotient.out.ends_with(" = 6021240675434157070000000.00\r\n")) << quotient.out;
-    const auto sum = test_support::run_process(arithdemo(), "1.80626286e+18\n128.004105\n");
+    const auto sum =
+        test_support::run({.program = arithdemo(), .input = "1.80626286e+18\n128.004105\n"});
     EXPECT_NE(sum.out.find(" = 1806262858703437820.00\r\n"), std::string::npos) << sum.out;
 }
 
 // The input is written to a file piece by piece and the program started from a shell on
 // it, so that the test never holds the whole input in memory.
 test_support::ProcessResult run_on_file(const std::string& path) {
-    return test_support::run_process("/bin/sh", "", {}, StdinKind::closed,
-                                     {"-c", "exec \"$0\" < \"$1\"", arithdemo(), path});
+    return test_support::run({.program = "/bin/sh",
+                              .args = {"-c", "exec \"$0\" < \"$1\"", arithdemo(), path},
+                              .kind = StdinKind::closed});
 }
 
 TEST(Arithdemo, HugeInputsNeitherHangNorGrowMemory) {
@@ -184,7 +189,7 @@ TEST(Arithdemo, HugeInputsNeitherHangNorGrowMemory) {
     }
     const auto huge = run_on_file(path);
     std::remove(path.c_str());
-    const auto small = test_support::run_process(arithdemo(), "1\n2\n");
+    const auto small = test_support::run({.program = arithdemo(), .input = "1\n2\n"});
     EXPECT_EQ(huge.out, small.out);
     EXPECT_EQ(huge.exit_code, 0);
     EXPECT_LT(huge.max_rss_kb - small.max_rss_kb, 8 * 1024);

@@ -12,7 +12,7 @@ namespace {
 using test_support::StdinKind;
 
 std::string cmpdemo() {
-    return test_support::program_path("CMPDEMO");
+    return test_support::program_path("cmpdemo");
 }
 
 const std::string prompts = "Gib die erste Zahl ein!  Gib die zweite Zahl ein! ";
@@ -57,7 +57,8 @@ TEST(Cmpdemo, ListsTheThreeRelationsThatHoldForEachPair) {
     };
     for (const StdinKind kind : {StdinKind::pipe, StdinKind::file}) {
         for (const auto& c : cases) {
-            const auto result = test_support::run_process(cmpdemo(), c.input, {}, kind);
+            const auto result =
+                test_support::run({.program = cmpdemo(), .input = c.input, .kind = kind});
             EXPECT_EQ(result.out, prompts + heading + c.relations) << c.input;
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.exit_code, 0);

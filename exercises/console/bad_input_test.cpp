@@ -30,14 +30,14 @@ std::string binary_bytes() {
 }
 
 struct Program {
-    const char* environment_variable;
+    const char* name;
     const char* prompt;
 };
 
 const Program programs[] = {
-    {"CMPDEMO", "Gib die erste Zahl ein!  "},
-    {"NAMEDEMO", "Hallo, Typ!\r\nWie lautet dein Vorname? "},
-    {"FACTDEMO", "Bitte 'ne Zahl zwischen 2 und 30 eingeben: "},
+    {"cmpdemo", "Gib die erste Zahl ein!  "},
+    {"namedemo", "Hallo, Typ!\r\nWie lautet dein Vorname? "},
+    {"factdemo", "Bitte 'ne Zahl zwischen 2 und 30 eingeben: "},
 };
 
 TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
@@ -50,14 +50,14 @@ TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
         "-" + std::string(long_line_bytes, '7') + "\n",
     };
     for (const auto& program : programs) {
-        const std::string path = test_support::program_path(program.environment_variable);
-        const long baseline_kb = test_support::run_process(path, "").max_rss_kb;
+        const std::string path = test_support::program_path(program.name);
+        const long baseline_kb = test_support::run({.program = path}).max_rss_kb;
         ASSERT_GT(baseline_kb, 0);
         for (const auto& input : inputs) {
-            const auto result = test_support::run_process(path, input);
+            const auto result = test_support::run({.program = path, .input = input});
             const long peak_rss_kb = result.max_rss_kb;
-            const std::string label = std::string(program.environment_variable) + " with " +
-                                      std::to_string(input.size()) + " bytes";
+            const std::string label =
+                std::string(program.name) + " with " + std::to_string(input.size()) + " bytes";
             EXPECT_EQ(result.exit_code, 0) << label;
             EXPECT_EQ(result.err, "") << label;
             EXPECT_TRUE(result.out.starts_with(program.prompt)) << label;
@@ -72,19 +72,19 @@ TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
 TEST(BadInput, HundredMegabyteLinesReadByTheRules) {
     const std::string digits(long_line_bytes, '9');
     const std::string letters(long_line_bytes, 'x');
-    const std::string path_fact = test_support::program_path("FACTDEMO");
-    EXPECT_TRUE(test_support::run_process(path_fact, digits)
+    const std::string path_fact = test_support::program_path("factdemo");
+    EXPECT_TRUE(test_support::run({.program = path_fact, .input = digits})
                     .out.ends_with("\r\nZwischen 2 und 30 habe ich gesagt. \x99rks.\r\n"));
 
-    const std::string path_name = test_support::program_path("NAMEDEMO");
+    const std::string path_name = test_support::program_path("namedemo");
     const std::string word_21(21, 'x');
-    EXPECT_TRUE(test_support::run_process(path_name, letters + "\nMeier\n")
+    EXPECT_TRUE(test_support::run({.program = path_name, .input = letters + "\nMeier\n"})
                     .out.ends_with("also " + word_21 +
                                    " Meier!\r\nWu\xE1test du eigentlich, da\xE1 "
                                    "dein Name genau 27 Zeichen lang ist?"));
 
-    const std::string path_cmp = test_support::program_path("CMPDEMO");
-    EXPECT_TRUE(test_support::run_process(path_cmp, digits)
+    const std::string path_cmp = test_support::program_path("cmpdemo");
+    EXPECT_TRUE(test_support::run({.program = path_cmp, .input = digits})
                     .out.ends_with("Bedingungen:\r\nZahl 1 ist gleich Zahl 2.\r\n"
                                    "Zahl 1 ist kleiner oder gleich Zahl 2.\r\n"
                                    "Zahl 1 ist gr\x94\xE1"

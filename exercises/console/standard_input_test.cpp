@@ -11,7 +11,7 @@
 namespace {
 
 struct Case {
-    const char* program_variable;
+    const char* program;
     // A shell command whose output comes late, in pieces.
     std::string slow_writer;
     // The same bytes all at once.
@@ -20,21 +20,20 @@ struct Case {
 
 TEST(StandardInput, ALateAnswerIsWaitedForAndTheEndStaysTheEnd) {
     const Case cases[] = {
-        {"NAMEDEMO", "sleep 0.5; printf '12 Hans\\n13 Meier\\n'", "12 Hans\n13 Meier\n"},
-        {"NAMEDEMO", "sleep 0.3; printf 'Hans\\n'; sleep 0.3; printf 'Meier\\n'", "Hans\nMeier\n"},
-        {"ARITHDEMO", "sleep 0.3; printf '3'; sleep 0.3; printf '.5\\n4\\n'", "3.5\n4\n"},
+        {"namedemo", "sleep 0.5; printf '12 Hans\\n13 Meier\\n'", "12 Hans\n13 Meier\n"},
+        {"namedemo", "sleep 0.3; printf 'Hans\\n'; sleep 0.3; printf 'Meier\\n'", "Hans\nMeier\n"},
+        {"arithdemo", "sleep 0.3; printf '3'; sleep 0.3; printf '.5\\n4\\n'", "3.5\n4\n"},
         // Nothing ever comes: the program meets the end as it does on an empty pipe.
-        {"NAMEDEMO", "sleep 0.3", ""},
+        {"namedemo", "sleep 0.3", ""},
     };
-    const std::string wrapper = test_support::program_path("NONBLOCKING_STDIN");
+    const std::string wrapper = test_support::program_path("nonblocking_stdin");
     for (const auto& c : cases) {
-        const std::string program = test_support::program_path(c.program_variable);
-        const auto expected = test_support::run_process(program, c.bytes);
+        const std::string program = test_support::program_path(c.program);
+        const auto expected = test_support::run({.program = program, .input = c.bytes});
         std::string pipeline = "(" + c.slow_writer + ") | '";
         pipeline += wrapper + "' '";
         pipeline += program + "'";
-        const auto result = test_support::run_process(
-            "/bin/sh", "", {}, test_support::StdinKind::pipe, {"-c", pipeline});
+        const auto result = test_support::run({.program = "/bin/sh", .args = {"-c", pipeline}});
         EXPECT_EQ(result.out, expected.out) << pipeline;
         EXPECT_EQ(result.err, expected.err) << pipeline;
         EXPECT_EQ(result.exit_code, expected.exit_code) << pipeline;
@@ -55,8 +54,11 @@ TEST(StandardInput, AFileIsTakenIn512ByteBlocksAndTheNextProgramGoesOnBehindThem
     };
     for (const auto& c : cases) {
         const auto result =
-            test_support::run_process("/bin/sh", c.bytes, {}, test_support::StdinKind::file,
-                                      {"-c", "\"$ARITHDEMO\" >/dev/null; cat"});
+            test_support::run({.program = "/bin/sh",
+                               .args = {"-c", "\"$ARITHDEMO\" >/dev/null; cat"},
+                               .input = c.bytes,
+                               .kind = test_support::StdinKind::file,
+                               .env = {"ARITHDEMO=" + test_support::program_path("arithdemo")}});
         EXPECT_EQ(result.out, c.bytes.substr(512 * c.blocks_taken)) << c.bytes.substr(0, 12);
         EXPECT_EQ(result.exit_code, 0);
     }

@@ -12,7 +12,7 @@ namespace {
 using test_support::StdinKind;
 
 std::string factdemo() {
-    return test_support::program_path("FACTDEMO");
+    return test_support::program_path("factdemo");
 }
 
 const std::string prompt = "Bitte 'ne Zahl zwischen 2 und 30 eingeben: ";
@@ -56,7 +56,8 @@ TEST(Factdemo, PrintsEveryFactorialFrom2To30Exactly) {
     };
     int number = 2;
     for (const char* factorial : factorials) {
-        const auto result = test_support::run_process(factdemo(), std::to_string(number) + "\n");
+        const auto result =
+            test_support::run({.program = factdemo(), .input = std::to_string(number) + "\n"});
         EXPECT_EQ(result.out, result_line(factorial)) << number;
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.exit_code, 0);
@@ -91,7 +92,8 @@ TEST(Factdemo, ReadsTheNumberByItsRuleAndRebukesEveryOtherAnswer) {
     };
     for (const StdinKind kind : {StdinKind::pipe, StdinKind::file}) {
         for (const auto& c : cases) {
-            const auto result = test_support::run_process(factdemo(), c.input, {}, kind);
+            const auto result =
+                test_support::run({.program = factdemo(), .input = c.input, .kind = kind});
             EXPECT_EQ(result.out, c.output) << c.input;
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.exit_code, 0);

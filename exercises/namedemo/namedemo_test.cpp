@@ -12,7 +12,7 @@ namespace {
 using test_support::StdinKind;
 
 std::string namedemo() {
-    return test_support::program_path("NAMEDEMO");
+    return test_support::program_path("namedemo");
 }
 
 const std::string prompts = "Hallo, Typ!\r\nWie lautet dein Vorname? Und dein Nachname? ";
@@ -49,7 +49,8 @@ TEST(Namedemo, GreetsWithTheJoinedNameAndItsLength) {
     };
     for (const StdinKind kind : {StdinKind::pipe, StdinKind::file}) {
         for (const auto& c : cases) {
-            const auto result = test_support::run_process(namedemo(), c.input, {}, kind);
+            const auto result =
+                test_support::run({.program = namedemo(), .input = c.input, .kind = kind});
             EXPECT_EQ(result.out, prompts + c.expected_after_prompts) << c.input;
             EXPECT_EQ(result.err, "");
             EXPECT_EQ(result.exit_code, 0);

@@ -13,6 +13,7 @@
 
 #include "exercises/console/input.h"
 #include "exercises/console/unsigned128.h"
+#include "exercises/real_numbers/one_byte_at_a_time.h"
 #include "exercises/real_numbers/real_reader.h"
 #include "exercises/real_numbers/real_scan.h"
 #include "exercises/real_numbers/real_value.h"
@@ -230,18 +231,6 @@ TEST(RealReading, ExtendedStepAgreesWithStrtold) {
     }
 }
 
-// The console's input seen one byte at a time, so that the scan cannot take its path
-// over the ready block: the reference for that path.
-class OneByteAtATime {
-  public:
-    explicit OneByteAtATime(console::Input& input) : input_(input) {}
-    int peek() { return input_.peek(); }
-    void advance() { input_.advance(); }
-
-  private:
-    console::Input& input_;
-};
-
 std::string rest_of(console::Input& input) {
     std::string rest;
     for (int byte = input.peek(); byte != console::Input::end; byte = input.peek()) {
@@ -280,7 +269,7 @@ TEST(RealReading, AtEveryChunkEdgeTheBlockScanAgreesWithTheByteScan) {
                  {console::Input::Source::file, console::Input::Source::terminal}) {
                 console::Input by_block(text, source);
                 console::Input by_byte(text, source);
-                OneByteAtATime one_at_a_time(by_byte);
+                console::OneByteAtATime one_at_a_time(by_byte);
                 const auto block_scan = console::scan_real(by_block);
                 const auto byte_scan = console::scan_real(one_at_a_time);
                 const std::string where = number.substr(0, 20) + " at " + std::to_string(offset);

@@ -8,20 +8,10 @@
 #include <string_view>
 
 #include "exercises/console/input.h"
+#include "exercises/real_numbers/one_byte_at_a_time.h"
 #include "exercises/real_numbers/real_scan.h"
 
 namespace {
-
-// Hides the ready block, so that the scan takes its byte-by-byte path.
-class OneByteAtATime {
-  public:
-    explicit OneByteAtATime(console::Input& input) : input_(input) {}
-    int peek() { return input_.peek(); }
-    void advance() { input_.advance(); }
-
-  private:
-    console::Input& input_;
-};
 
 bool same(const std::optional<console::ScannedReal>& left,
           const std::optional<console::ScannedReal>& right) {
@@ -40,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto source : {console::Input::Source::file, console::Input::Source::terminal}) {
         console::Input by_block(bytes, source);
         console::Input by_byte(bytes, source);
-        OneByteAtATime one_at_a_time(by_byte);
+        console::OneByteAtATime one_at_a_time(by_byte);
         while (by_byte.peek() != console::Input::end) {
             if (!same(console::scan_real(by_block), console::scan_real(one_at_a_time)) ||
                 by_block.peek() != by_byte.peek()) {

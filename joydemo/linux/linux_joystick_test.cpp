@@ -2,10 +2,10 @@
 
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/testing/manual_clock.h"
+#include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -79,18 +79,8 @@ TEST(JsEventDecoder, RecordsThatMakeNoSenseAreSkipped) {
 // clock of the fakes.
 class JoystickFiles : public ::testing::Test {
   protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/joydemo_fifo_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        path_ = directory_ + "/js0";
-    }
-    void TearDown() override {
-        close_writer();
-        std::string command = "rm -rf '" + directory_ + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    std::string in_directory(const std::string& name) const { return directory_ + "/" + name; }
+    void TearDown() override { close_writer(); }
+    std::string in_directory(const std::string& name) const { return directory_.in(name); }
     void make_fifo(const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }
     void make_fifo() { make_fifo(path_); }
     void make_file(const std::string& path, const std::string& bytes) {
@@ -117,8 +107,8 @@ class JoystickFiles : public ::testing::Test {
         clock_.wait_until(clock_.current() + duration);
     }
 
-    std::string directory_;
-    std::string path_;
+    test_support::TemporaryDirectory directory_;
+    std::string path_ = directory_.in("js0");
     int writer_ = -1;
     testing::ManualClock clock_;
 };

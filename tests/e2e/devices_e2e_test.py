@@ -5,17 +5,16 @@ at its default path without naming it."""
 import glob
 import os
 import select
-import struct
 import threading
 import time
 import unittest
 
-from tmux_pane import TmuxServer, wait_for
-from virtual_stick import VirtualStick, EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON
+from base_cases import JoydemoTerminalTest
+from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_record
+from screens import LOWER_RIGHT, NO_JOYSTICK, calibration_screen, screen
 from session_script import write_session_script, BEFORE, AFTER
-from joydemo_e2e_test import JoydemoTerminalTest, calibration_screen, screen, LOWER_RIGHT
-
-NO_JOYSTICK = ["Kein Joystick am Computer angeschlossen!", "Beliebige Taste drücken..."]
+from tmux_pane import TmuxServer, wait_for
+from virtual_stick import VirtualStick
 
 # A program that waits sleeps between the 18.2 Hz ticks; one that reads a device without
 # end spins a whole core. The bound lies far from both.
@@ -60,10 +59,10 @@ class FloodingWriters:
             thread.start()
 
     def _chunk(self, pressed):
-        records = [struct.pack("=IhBB", 0, 0, JS_EVENT_AXIS, 0),
-                   struct.pack("=IhBB", 0, 0, JS_EVENT_AXIS, 1),
-                   struct.pack("=IhBB", 0, int(pressed), JS_EVENT_BUTTON, 0),
-                   struct.pack("=IhBB", 0, 0, JS_EVENT_BUTTON, 1)]
+        records = [js_record(0, 0, JS_EVENT_AXIS, 0),
+                   js_record(0, 0, JS_EVENT_AXIS, 1),
+                   js_record(0, int(pressed), JS_EVENT_BUTTON, 0),
+                   js_record(0, 0, JS_EVENT_BUTTON, 1)]
         return b"".join(records) * (self.CHUNK_RECORDS // len(records))
 
     def _write(self):

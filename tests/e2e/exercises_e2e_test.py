@@ -8,6 +8,7 @@ import shutil
 import tempfile
 import unittest
 
+from base_cases import program_path
 from session_script import AFTER
 from tmux_pane import TmuxServer, wait_for
 
@@ -16,8 +17,8 @@ ANSWERS = "12 Hans\\n13 Meier\\n"
 
 class NonBlockingInput(unittest.TestCase):
     def setUp(self):
-        self.namedemo = os.environ["NAMEDEMO"]
-        self.wrapper = os.environ["NONBLOCKING_STDIN"]
+        self.namedemo = program_path("namedemo")
+        self.wrapper = program_path("nonblocking_stdin")
         self.work_dir = tempfile.mkdtemp(prefix="exercises-e2e-")
         self.addCleanup(shutil.rmtree, self.work_dir, ignore_errors=True)
 

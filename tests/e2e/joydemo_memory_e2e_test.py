@@ -14,8 +14,10 @@ import threading
 import time
 import unittest
 
-from virtual_stick import VirtualStick, EXTREME
+from base_cases import program_path
+from js_event import EXTREME
 from tmux_pane import wait_for
+from virtual_stick import VirtualStick
 
 # Before frames had a cap, 30000x30000 took more than 10 GB; the program itself needs
 # a few MB.
@@ -74,7 +76,7 @@ class HugeTerminal(unittest.TestCase):
         env = dict(os.environ, JOYDEMO_DEVICE=self.stick.path, TERM="xterm", LC_ALL="C.UTF-8")
         slave = self.terminal.slave
         self.joydemo = subprocess.Popen(
-            [os.environ["JOYDEMO"]], stdin=slave, stdout=slave, stderr=slave, env=env,
+            [program_path("joydemo")], stdin=slave, stdout=slave, stderr=slave, env=env,
             start_new_session=True,
             preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
         os.close(slave)

@@ -1,57 +1,20 @@
 """joypad as its users meet it: alone in a terminal, and beside joydemo in a tmux split
 with the figure moving to its keys."""
 
+import glob
 import os
-import shutil
 import signal
-import struct
 import subprocess
-import tempfile
 import time
 import unittest
 
+from base_cases import FIXTURES, JoypadTest, program_path
+from js_event import js_records
+from screens import (CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, status_line,
+                     wait_status)
 from session_script import write_session_script, BEFORE, AFTER
 from tmux_pane import TmuxServer, wait_for
 from virtual_stick import PRESS_S
-from joydemo_e2e_test import CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows
-
-FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
-
-
-def status_line(pane):
-    """The latest one: a joypad run before may have left its own above it."""
-    return ([row for row in pane.lines() if row.startswith("X ")] or [""])[-1]
-
-
-def js_records(data):
-    """(time, value, type, number) of each record; the bytes must be whole records."""
-    if len(data) % 8:
-        raise AssertionError(f"{len(data)} bytes are not whole records: {data!r}")
-    return [struct.unpack("=IhBB", data[i:i + 8]) for i in range(0, len(data), 8)]
-
-
-def wait_status(pane, *parts):
-    return wait_for(lambda: all(part in status_line(pane) for part in parts) and status_line(pane),
-                    f"joypad to show {parts}", on_timeout=pane.dump)
-
-
-class JoypadTest(unittest.TestCase):
-    def setUp(self):
-        self.joypad = os.environ["JOYPAD"]
-        self.work_dir = tempfile.mkdtemp(prefix="joypad-e2e-")
-        self.addCleanup(shutil.rmtree, self.work_dir, True)
-        self.fifo = os.path.join(self.work_dir, "pad")
-        self.ended = set()
-
-    def read_file(self, name):
-        with open(os.path.join(self.work_dir, name), encoding="utf-8") as source:
-            return source.read()
-
-    def exit_status(self, name, run=1, pane=None):
-        path = os.path.join(self.work_dir, f"{name}.status{run}")
-        wait_for(lambda: os.path.exists(path), f"{name} to end",
-                 on_timeout=pane.dump if pane else None)
-        return int(self.read_file(f"{name}.status{run}"))
 
 
 class JoypadAlone(JoypadTest):
@@ -222,17 +185,29 @@ class JoypadAlone(JoypadTest):
 class JoypadWithJoydemo(JoypadTest):
     """joypad in the upper pane, joydemo in the lower one, as the README sets them up."""
 
-    def start(self, pad_runs=1, demo_env=None, demo_runs=1, fifo_beforehand=False):
+    def start(self, pad_runs=1, demo_env=None, demo_runs=1, fifo_beforehand=False,
+              default_fifo=False):
+        """With `default_fifo` neither program is told the FIFO: joypad makes its default
+        one in an XDG_RUNTIME_DIR of the test's own, and joydemo has to find it there."""
+        pad_program, pad_env = [self.joypad, self.fifo], {}
+        demo_device = {"JOYDEMO_DEVICE": self.fifo}
+        if default_fifo:
+            runtime_dir = os.path.join(self.work_dir, "runtime")
+            os.mkdir(runtime_dir)
+            os.chmod(runtime_dir, 0o700)
+            self.fifo = os.path.join(runtime_dir, "joypad")
+            pad_program, pad_env = [self.joypad], {"XDG_RUNTIME_DIR": runtime_dir}
+            demo_device = {"JOYDEMO_DEVICE": None, "XDG_RUNTIME_DIR": runtime_dir}
         if fifo_beforehand:
             os.mkfifo(self.fifo, 0o600)
-        pad_command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {},
+        pad_command = write_session_script(self.work_dir, "joypad", pad_program, pad_env,
                                            runs=pad_runs, gated=True)
         self.server = TmuxServer(80, 38, pad_command, self.work_dir)
         self.addCleanup(self.server.close)
         self.pad = self.server.pane(0)
         wait_status(self.pad, "no reader")
-        env = {"JOYDEMO_DEVICE": self.fifo, **(demo_env or {})}
-        demo_command = write_session_script(self.work_dir, "joydemo", [os.environ["JOYDEMO"]],
+        env = {**demo_device, **(demo_env or {})}
+        demo_command = write_session_script(self.work_dir, "joydemo", [program_path("joydemo")],
                                             env, runs=demo_runs, gated=True)
         self.demo = self.server.split(25, demo_command)
         self.assertEqual(self.demo.height(), 25)
@@ -312,6 +287,20 @@ class JoypadWithJoydemo(JoypadTest):
                          self.read_file("joydemo.stty_after2"))
         self.pad.send_keys("q")
         self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
+
+    def test_joydemo_finds_joypads_default_fifo_without_naming_it(self):
+        if glob.glob("/dev/input/js*"):
+            self.skipTest("this machine has a joystick device, which comes first")
+        self.start(default_fifo=True)
+        self.calibrate()
+        self.pad.send_keys("Right")
+        wait_for(lambda: self.figure() == (10, 80), "the figure at the right edge",
+                 on_timeout=self.demo.dump)
+        self.pad.send_keys("b")
+        self.assertEqual(self.exit_status("joydemo", 1, self.demo), 0)
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
+        self.assertFalse(os.path.exists(self.fifo), "joypad removes the FIFO it made")
 
     def restart_joypad_then_end_joydemo(self):
         self.calibrate()

@@ -9,9 +9,11 @@ import tempfile
 import time
 import unittest
 
+from base_cases import program_path
+from js_event import js_records
+from screens import status_line, wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
-from joypad_e2e_test import js_records, status_line, wait_status
 
 LATCH_HINT = "A push stays until C or its opposite."
 HELD_HINT = "A push lasts while its key is held."
@@ -37,7 +39,7 @@ class JoypadWithKeyReleases(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.work_dir, True)
         self.fifo = os.path.join(self.work_dir, "pad")
         command = write_session_script(self.work_dir, "joypad",
-                                       [os.environ["JOYPAD"], self.fifo], {})
+                                       [program_path("joypad"), self.fifo], {})
         self.server = TmuxServer(60, 25, command, self.work_dir)
         self.addCleanup(self.server.close)
         self.pane = self.server.pane()
@@ -163,7 +165,7 @@ class CtrlZReportedAsAKey(unittest.TestCase):
         self.pane.wait_for_lines(lambda rows: rows[0].startswith("$"), "the prompt")
         self.type_line(f"cd {shlex.quote(self.work_dir)} && stty -g > stty_before")
         self.wait_file("stty_before")
-        self.type_line(f"{shlex.quote(os.environ['JOYPAD'])} pad")
+        self.type_line(f"{shlex.quote(program_path('joypad'))} pad")
         wait_status(self.pane, "X 128 Y 128")
         self.type_bytes(RIGHT_UP)
         self.pane.wait_for_lines(lambda rows: HELD_HINT in rows, "the hint for keys held")

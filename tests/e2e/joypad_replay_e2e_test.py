@@ -1,12 +1,13 @@
 """joypad playing recordings into joydemo, and recording what it sends."""
 
 import os
-import struct
 import subprocess
 import time
 import unittest
 
-from joypad_e2e_test import FIXTURES, JoypadTest, js_records, wait_status
+from base_cases import FIXTURES, JoypadTest, program_path
+from js_event import js_records
+from screens import wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
 
@@ -22,7 +23,7 @@ class Replay(JoypadTest):
         self.addCleanup(lambda: joypad.poll() is None and joypad.kill())
         wait_for(lambda: os.path.exists(self.fifo), "the FIFO")
         time.sleep(1.0)  # a person starting joydemo a while later
-        command = write_session_script(self.work_dir, "joydemo", [os.environ["JOYDEMO"]],
+        command = write_session_script(self.work_dir, "joydemo", [program_path("joydemo")],
                                        {"JOYDEMO_DEVICE": self.fifo})
         server = TmuxServer(80, 25, command, self.work_dir)
         self.addCleanup(server.close)

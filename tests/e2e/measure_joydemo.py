@@ -1,6 +1,6 @@
 """Figures about joydemo running in a real terminal, for the notes; no assertions.
 
-    JOYDEMO=build/release/bin/joydemo python3 tests/e2e/measure_joydemo.py
+    SUITE_BIN_DIR=build/release/bin python3 tests/e2e/measure_joydemo.py
 
 Prints the passes per second of the figure loop (with the default sample duration
 unless JOYDEMO_SAMPLE_US is set), the bytes sent to the terminal per move, and the share
@@ -12,10 +12,12 @@ import shutil
 import tempfile
 import time
 
-from joydemo_e2e_test import UPPER_LEFT, LOWER_RIGHT, CONFIRMATION, help_rows
+from base_cases import program_path
+from js_event import EXTREME
+from screens import UPPER_LEFT, LOWER_RIGHT, CONFIRMATION, help_rows
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
-from virtual_stick import VirtualStick, EXTREME
+from virtual_stick import VirtualStick
 
 MEASURE_S = 5.0
 
@@ -72,7 +74,7 @@ class Recording:
 
 
 def main():
-    joydemo = os.environ["JOYDEMO"]
+    joydemo = program_path("joydemo")
     work_dir = tempfile.mkdtemp(prefix="joydemo-measure-")
     server = None
     try:

@@ -12,9 +12,11 @@ AFTER = "e2e: after"
 def write_session_script(work_dir, name, program, env, runs=1, gated=False):
     """Returns the pane's command. Files in `work_dir`: <name>.pid (of the latest run),
     <name>.stty_before, <name>.stty_after<n>, and <name>.status<n> written after them.
-    With `gated`, run n > 1 waits until the test creates <name>.go<n>."""
+    With `gated`, run n > 1 waits until the test creates <name>.go<n>. A variable of
+    `env` whose value is None is removed."""
     lines = [f"cd {shlex.quote(work_dir)} || exit 1"]
-    lines += [f"export {key}={shlex.quote(value)}" for key, value in env.items()]
+    lines += [f"unset {key}" if value is None else f"export {key}={shlex.quote(value)}"
+              for key, value in env.items()]
     lines += [f"printf '%s\\n' {shlex.quote(BEFORE)}", f"stty -a > {name}.stty_before"]
     quoted_program = " ".join(shlex.quote(part) for part in program)
     for run in range(1, runs + 1):

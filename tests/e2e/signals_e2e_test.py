@@ -9,8 +9,8 @@ import signal
 import tempfile
 import unittest
 
-from joydemo_e2e_test import JoydemoTerminalTest, calibration_screen
-from joypad_e2e_test import status_line
+from base_cases import JoydemoTerminalTest, program_path
+from screens import calibration_screen, status_line
 from session_script import BEFORE, AFTER
 from tmux_pane import TmuxServer, wait_for
 from virtual_stick import VirtualStick
@@ -132,7 +132,7 @@ class JoydemoSecondBreak(SignalTest):
 
 class JoypadStopAndContinue(unittest.TestCase):
     def setUp(self):
-        self.joypad = os.environ["JOYPAD"]
+        self.joypad = program_path("joypad")
         self.work_dir = tempfile.mkdtemp(prefix="signals-e2e-")
         self.addCleanup(shutil.rmtree, self.work_dir, True)
 

@@ -3,14 +3,10 @@ as struct js_event records of <linux/joystick.h>."""
 
 import fcntl
 import os
-import struct
 import termios
 import time
 
-JS_EVENT_BUTTON = 0x01
-JS_EVENT_AXIS = 0x02
-JS_EVENT_INIT = 0x80
-EXTREME = 32767
+from js_event import JS_EVENT_AXIS, JS_EVENT_BUTTON, JS_EVENT_INIT, js_record
 
 # joydemo sees the buttons only as its 18.2 Hz poll found them at the last tick, so a
 # press, and the pause before the next one, must last several ticks to be seen for sure,
@@ -34,7 +30,7 @@ class VirtualStick:
 
     def _record(self, kind, number, value):
         time_ms = int((time.monotonic() - self.started) * 1000) & 0xFFFFFFFF
-        return struct.pack("=IhBB", time_ms, value, kind, number)
+        return js_record(time_ms, value, kind, number)
 
     def _records(self, flags, names):
         out = b""

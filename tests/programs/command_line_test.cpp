@@ -11,7 +11,7 @@
 
 namespace {
 
-using test_support::run_process;
+using test_support::run;
 using test_support::StdinKind;
 
 struct Program {
@@ -32,7 +32,7 @@ std::vector<Program> all_programs() {
 }
 
 std::string path_of(const Program& program) {
-    return test_support::program_path("SUITE_BIN_DIR") + "/" + program.name;
+    return test_support::program_path(program.name);
 }
 
 // joydemo must find no joystick, whatever the machine has, should it ever start.
@@ -41,8 +41,10 @@ const std::vector<std::string> no_joystick = {"JOYDEMO_DEVICE=/nonexistent/js0"}
 TEST(CommandLine, HelpShowsTheUsageOnStandardOutputAndEndsWithStatus0) {
     for (const Program& program : all_programs()) {
         SCOPED_TRACE(program.name);
-        const auto result =
-            run_process(path_of(program), program.input, no_joystick, StdinKind::pipe, {"--help"});
+        const auto result = run({.program = path_of(program),
+                                 .args = {"--help"},
+                                 .input = program.input,
+                                 .env = no_joystick});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(
@@ -60,8 +62,11 @@ TEST(CommandLine, HelpShowsTheUsageOnStandardOutputAndEndsWithStatus0) {
 TEST(CommandLine, VersionShowsTheSuiteVersionAndEndsWithStatus0) {
     for (const Program& program : all_programs()) {
         SCOPED_TRACE(program.name);
-        const auto result = run_process(path_of(program), program.input, no_joystick,
-                                        StdinKind::file, {"--version"});
+        const auto result = run({.program = path_of(program),
+                                 .args = {"--version"},
+                                 .input = program.input,
+                                 .kind = StdinKind::file,
+                                 .env = no_joystick});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
         const std::string first_line = result.out.substr(0, result.out.find('\n') + 1);
@@ -73,8 +78,8 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenIsReportedWithStatus1) {
     for (const char* option : {"--help", "--version"}) {
         SCOPED_TRACE(option);
         const auto result =
-            run_process("/bin/sh", "", {}, StdinKind::pipe,
-                        {"-c", "exec \"$0\" \"$1\" >/dev/full", path_of(exercises[0]), option});
+            run({.program = "/bin/sh",
+                 .args = {"-c", "exec \"$0\" \"$1\" >/dev/full", path_of(exercises[0]), option}});
         EXPECT_EQ(result.exit_code, 1);
         EXPECT_EQ(result.err, "sumdemo: Die Ausgabe liess sich nicht schreiben.\n");
     }
@@ -110,11 +115,11 @@ TEST(CommandLine, AnExerciseGivenOtherArgumentsBehavesAsWithoutThem) {
         {"-h"}, {"--hilfe"}, {"--help", "--version"}, {"--version", "x"}, {"--help="}, {""},
     };
     for (const Program& program : exercises) {
-        const auto plain = run_process(path_of(program), program.input);
+        const auto plain = run({.program = path_of(program), .input = program.input});
         for (const auto& arguments : argument_lists) {
             SCOPED_TRACE(std::string(program.name) + " " + arguments.front());
             const auto result =
-                run_process(path_of(program), program.input, {}, StdinKind::pipe, arguments);
+                run({.program = path_of(program), .args = arguments, .input = program.input});
             EXPECT_EQ(result.out, plain.out);
             EXPECT_EQ(result.err, plain.err);
             EXPECT_EQ(result.exit_code, plain.exit_code);

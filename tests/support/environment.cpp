@@ -11,10 +11,13 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
     for (char** entry = environ; *entry != nullptr; ++entry) {
         env.emplace_back(*entry);
     }
-    for (const auto& addition : extra_env) {
-        const auto name = addition.substr(0, addition.find('=') + 1);
+    for (const auto& change : extra_env) {
+        const bool removes = change.find('=') == std::string::npos;
+        const auto name = removes ? change + "=" : change.substr(0, change.find('=') + 1);
         std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
-        env.push_back(addition);
+        if (!removes) {
+            env.push_back(change);
+        }
     }
     return env;
 }

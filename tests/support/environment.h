@@ -6,7 +6,8 @@
 
 namespace test_support {
 
-// The test's environment plus `extra_env` ("NAME=value" each; later ones win).
+// The test's environment changed by `extra_env`: "NAME=value" sets a variable, a bare
+// "NAME" removes it (as glibc's putenv does); later ones win.
 std::vector<std::string> merged_environment(const std::vector<std::string>& extra_env);
 
 // NULL-ended pointers into `strings`, for execve; valid while `strings` lives unchanged.

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -47,18 +50,19 @@ long reported_peak_kb(const std::string& report) {
     return std::strtol(report.c_str() + at + marker.size(), nullptr, 10);
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What is left until `deadline` as poll's time-out, 0 once it has passed.
+int milliseconds_until(Clock::time_point deadline) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() <= 0 ? 0
+                             : static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+                                   left.count(), std::numeric_limits<int>::max()));
+}
+
 void set_nonblocking(int fd) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
-
-struct Spawn {
-    std::string program;
-    std::string_view stdin_bytes;
-    std::vector<std::string> extra_env;
-    StdinKind kind = StdinKind::pipe;
-    std::vector<std::string> args;
-    std::string stdout_path;  // empty: a pipe
-};
 
 ProcessResult spawn_and_collect(const Spawn& spawn) {
     ProcessResult result;
@@ -74,7 +78,7 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
         return result;
     }
     if (spawn.kind == StdinKind::file) {
-        stdin_file = temporary_file_with(spawn.stdin_bytes);
+        stdin_file = temporary_file_with(spawn.input);
     }
     int report_pipe[2] = {-1, -1};
     if ((spawn.stdout_path.empty() && pipe(out_pipe) != 0) || pipe(err_pipe) != 0 ||
@@ -83,14 +87,16 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
         return result;
     }
 
-    auto env = merged_environment(spawn.extra_env);
+    auto env = merged_environment(spawn.env);
     auto envp = exec_pointers(env);
-    std::vector<std::string> argv_strings{TEST_SUPPORT_PEAK_RSS_PROBE, spawn.program};
+    std::vector<std::string> argv_strings{program_path("peak_rss_probe"), spawn.program};
     argv_strings.insert(argv_strings.end(), spawn.args.begin(), spawn.args.end());
     auto argv = exec_pointers(argv_strings);
 
     const pid_t child = fork();
     if (child == 0) {
+        // A group of its own, so that a time-out ends the program under the probe too.
+        setpgid(0, 0);
         if (spawn.kind == StdinKind::pipe) {
             dup2(in_pipe[0], 0);
         } else if (spawn.kind == StdinKind::file) {
@@ -142,26 +148,33 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
     int from_out = spawn.stdout_path.empty() ? out_pipe[0] : -1;
     int from_err = err_pipe[0];
     std::size_t written = 0;
-    if (to_child >= 0 && spawn.stdin_bytes.empty()) {
+    if (to_child >= 0 && spawn.input.empty()) {
         close(to_child);
         to_child = -1;
     }
+    const auto deadline = Clock::now() + spawn.timeout;
+    bool timed_out = false;
     char buffer[65536];
     while (to_child >= 0 || from_out >= 0 || from_err >= 0) {
+        const auto left = milliseconds_until(deadline);
+        if (left == 0) {
+            timed_out = true;
+            break;
+        }
         pollfd fds[3] = {{to_child, POLLOUT, 0}, {from_out, POLLIN, 0}, {from_err, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+        if (poll(fds, 3, left) < 0) {
             if (errno == EINTR) {
                 continue;
             }
             break;
         }
         if (to_child >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-            const ssize_t n = write(to_child, spawn.stdin_bytes.data() + written,
-                                    spawn.stdin_bytes.size() - written);
+            const ssize_t n =
+                write(to_child, spawn.input.data() + written, spawn.input.size() - written);
             if (n > 0) {
                 written += static_cast<std::size_t>(n);
             }
-            if ((n < 0 && errno != EAGAIN) || written == spawn.stdin_bytes.size()) {
+            if ((n < 0 && errno != EAGAIN) || written == spawn.input.size()) {
                 close(to_child);
                 to_child = -1;
             }
@@ -181,8 +194,30 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
         }
     }
 
+    for (int fd : {to_child, from_out, from_err}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    // The streams may close before the program ends; the time limit holds for both.
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (!timed_out) {
+        const pid_t reaped = waitpid(child, &status, WNOHANG);
+        if (reaped == child || (reaped < 0 && errno != EINTR)) {
+            break;
+        }
+        if (milliseconds_until(deadline) == 0) {
+            timed_out = true;
+        } else {
+            usleep(1000);
+        }
+    }
+    if (timed_out) {
+        kill(-child, SIGKILL);
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        ADD_FAILURE() << spawn.program << " did not end within " << spawn.timeout.count()
+                      << " ms and was killed (Spawn::timeout)";
     }
     result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     std::string report(64, '\0');
@@ -198,24 +233,17 @@ ProcessResult spawn_and_collect(const Spawn& spawn) {
 
 }  // namespace
 
-ProcessResult run_process(const std::string& program, std::string_view stdin_bytes,
-                          const std::vector<std::string>& extra_env, StdinKind kind,
-                          const std::vector<std::string>& args) {
-    return spawn_and_collect({program, stdin_bytes, extra_env, kind, args, {}});
+ProcessResult run(const Spawn& spawn) {
+    return spawn_and_collect(spawn);
 }
 
-ProcessResult run_process_with_stdout(const std::string& program, std::string_view stdin_bytes,
-                                      const std::string& stdout_path) {
-    return spawn_and_collect({program, stdin_bytes, {}, StdinKind::pipe, {}, stdout_path});
-}
-
-std::string program_path(const char* environment_variable) {
-    const char* path = std::getenv(environment_variable);
-    if (path == nullptr || *path == '\0') {
-        ADD_FAILURE() << "environment variable " << environment_variable << " is not set";
-        return "/nonexistent";
+std::string program_path(std::string_view name) {
+    const char* directory = std::getenv("SUITE_BIN_DIR");
+    if (directory == nullptr || *directory == '\0') {
+        ADD_FAILURE() << "SUITE_BIN_DIR, the directory of the built programs, is not set";
+        return "/nonexistent/" + std::string(name);
     }
-    return path;
+    return std::string(directory) + "/" + std::string(name);
 }
 
 }  // namespace test_support

@@ -2,6 +2,7 @@
 // collecting everything it gives back.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,21 +25,33 @@ struct ProcessResult {
     long max_rss_kb = 0;
 };
 
-// Runs `program` with `stdin_bytes` on standard input and the test's own environment
-// plus `extra_env` ("NAME=value" each; later ones win). Feeding and collecting happen
+// A program to run and how: designated initialisers name what differs from the usual
+// (`run({.program = path, .args = {"--help"}})`).
+struct Spawn {
+    std::string program{};
+    // Passed after the program name.
+    std::vector<std::string> args{};
+    // Standard input's bytes, on a pipe or in a file as `kind` says.
+    std::string input{};
+    StdinKind kind = StdinKind::pipe;
+    // The child's environment: the test's own, changed by these for the child alone.
+    // "NAME=value" sets a variable, a bare "NAME" removes it; later ones win.
+    std::vector<std::string> env{};
+    // Where standard output goes (e.g. "/dev/full"); empty: a pipe the test collects.
+    std::string stdout_path{};
+    // Past this the program and whatever it started are killed and the test fails: a
+    // program that hangs must not hang the suite. Generous for a loaded machine and the
+    // sanitizers.
+    std::chrono::milliseconds timeout = std::chrono::seconds(60);
+};
+
+// Runs the program and collects everything it gives back. Feeding and collecting happen
 // at once, so a program that writes a lot before reading all its input does not
-// deadlock. `args` are passed after the program name.
-ProcessResult run_process(const std::string& program, std::string_view stdin_bytes,
-                          const std::vector<std::string>& extra_env = {},
-                          StdinKind kind = StdinKind::pipe,
-                          const std::vector<std::string>& args = {});
+// deadlock.
+ProcessResult run(const Spawn& spawn);
 
-// Runs `program` with standard output on `stdout_path` (e.g. "/dev/full").
-ProcessResult run_process_with_stdout(const std::string& program, std::string_view stdin_bytes,
-                                      const std::string& stdout_path);
-
-// The path of a built program, from the environment variable `name` that CMake sets for
-// the test; fails the test when it is missing.
-std::string program_path(const char* environment_variable);
+// The path of the built program (or test helper) `name`, in the directory CMake hands
+// every test as SUITE_BIN_DIR; fails the test when that is not set.
+std::string program_path(std::string_view name);
 
 }  // namespace test_support

@@ -41,7 +41,8 @@ bool same_mode(const termios& a, const termios& b);
 class PtySession {
   public:
     // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard
-    // input, output and error, and the test's environment plus `extra_env`. The output
+    // input, output and error, and the test's environment changed by `extra_env` (as
+    // `Spawn::env` in process.h). The output
     // modes in `cleared_output_modes` (c_oflag bits such as ONLCR or OPOST) are switched
     // off before the program starts.
     explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {},

@@ -1,6 +1,11 @@
 // The harness itself, against programs every machine has, so that a fault in it is not
 // mistaken for a fault of the suite.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
@@ -8,12 +13,14 @@
 namespace {
 
 using test_support::PtySession;
-using test_support::run_process;
+using test_support::run;
 using test_support::StdinKind;
 
 TEST(RunProcess, FeedsStdinAndCollectsBothStreamsAndTheStatus) {
-    const auto result = run_process("/bin/sh", "in", {"GREETING=hi"}, StdinKind::pipe,
-                                    {"-c", "cat; printf \"$GREETING\" >&2; exit 7"});
+    const auto result = run({.program = "/bin/sh",
+                             .args = {"-c", "cat; printf \"$GREETING\" >&2; exit 7"},
+                             .input = "in",
+                             .env = {"GREETING=hi"}});
     EXPECT_EQ(result.out, "in");
     EXPECT_EQ(result.err, "hi");
     EXPECT_EQ(result.exit_code, 7);
@@ -21,25 +28,53 @@ TEST(RunProcess, FeedsStdinAndCollectsBothStreamsAndTheStatus) {
 }
 
 TEST(RunProcess, GivesStdinAsARegularFileOrClosed) {
-    EXPECT_EQ(
-        run_process("/bin/sh", "x", {}, StdinKind::file, {"-c", "test -f /dev/stdin && cat"}).out,
-        "x");
-    EXPECT_EQ(
-        run_process("/bin/sh", "", {}, StdinKind::closed, {"-c", "cat 2>/dev/null; echo $?"}).out,
-        "1\n");
+    EXPECT_EQ(run({.program = "/bin/sh",
+                   .args = {"-c", "test -f /dev/stdin && cat"},
+                   .input = "x",
+                   .kind = StdinKind::file})
+                  .out,
+              "x");
+    EXPECT_EQ(run({.program = "/bin/sh",
+                   .args = {"-c", "cat 2>/dev/null; echo $?"},
+                   .kind = StdinKind::closed})
+                  .out,
+              "1\n");
 }
 
 TEST(RunProcess, MovesLargeAmountsBothWaysWithoutDeadlock) {
     const std::string big(8 << 20, 'x');
-    EXPECT_EQ(run_process("/bin/cat", big).out.size(), big.size());
+    EXPECT_EQ(run({.program = "/bin/cat", .input = big}).out.size(), big.size());
 }
 
 TEST(RunProcess, PeakMemoryIsTheChildsOwnNotTheTestProcesss) {
     // The test process holds 64 MiB while the child runs; the child itself stays small.
     std::string held(64 << 20, 'x');
-    const auto result = run_process("/bin/sh", "", {}, StdinKind::pipe, {"-c", "sleep 0.3"});
+    const auto result = run({.program = "/bin/sh", .args = {"-c", "sleep 0.3"}});
     EXPECT_GT(result.max_rss_kb, 0);
     EXPECT_LT(result.max_rss_kb, 16 * 1024) << "held " << held.size() << " bytes";
+}
+
+TEST(RunProcess, ChangesTheEnvironmentForTheChildAlone) {
+    ASSERT_EQ(std::getenv("SUITE_TEST_ONLY"), nullptr);
+    const auto result =
+        run({.program = "/bin/sh",
+             .args = {"-c", "printf '%s,%s' \"$SUITE_TEST_ONLY\" \"${SUITE_BIN_DIR-unset}\""},
+             .env = {"SUITE_TEST_ONLY=child", "SUITE_BIN_DIR"}});
+    EXPECT_EQ(result.out, "child,unset");
+    EXPECT_EQ(std::getenv("SUITE_TEST_ONLY"), nullptr);
+    EXPECT_NE(std::getenv("SUITE_BIN_DIR"), nullptr);
+}
+
+TEST(RunProcess, AProgramPastItsTimeIsKilledWithWhatItStartedAndTheTestFails) {
+    test_support::ProcessResult result;
+    const auto started = std::chrono::steady_clock::now();
+    // The shell's child holds the output open: it must die with the shell.
+    EXPECT_NONFATAL_FAILURE(result = run({.program = "/bin/sh",
+                                          .args = {"-c", "sleep 30; echo late"},
+                                          .timeout = std::chrono::milliseconds(300)}),
+                            "did not end within 300 ms");
+    EXPECT_EQ(result.exit_code, -SIGKILL);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST(PtySession, TypedLineIsEchoedAndRead) {

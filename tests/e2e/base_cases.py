@@ -1,0 +1,123 @@
+"""What the end-to-end tests share beyond the screens and the stick records: where the
+built programs are, and the test classes the modules build on."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+from js_event import EXTREME
+from screens import LOWER_RIGHT, calibration_screen, help_rows
+from session_script import write_session_script, BEFORE, AFTER
+from tmux_pane import TmuxServer, wait_for
+from virtual_stick import VirtualStick
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+
+def program_path(name):
+    """The built program (or test helper) `name`, in the directory CMake hands every test
+    as SUITE_BIN_DIR; absolute, since a pane's script runs in the test's directory."""
+    directory = os.environ.get("SUITE_BIN_DIR")
+    if not directory:
+        raise RuntimeError("SUITE_BIN_DIR, the directory of the built programs, is not set")
+    return os.path.abspath(os.path.join(directory, name))
+
+
+class JoydemoTerminalTest(unittest.TestCase):
+    """One private tmux server and one virtual stick per test, both gone afterwards."""
+
+    width, height = 80, 25
+    sample_us = None
+
+    def setUp(self):
+        self.joydemo = program_path("joydemo")
+        self.work_dir = tempfile.mkdtemp(prefix="joydemo-e2e-")
+        self.addCleanup(shutil.rmtree, self.work_dir, True)
+        self.device = os.path.join(self.work_dir, "js0")
+
+    def start(self, device=None):
+        env = {"JOYDEMO_DEVICE": device or self.device}
+        if self.sample_us is not None:
+            env["JOYDEMO_SAMPLE_US"] = str(self.sample_us)
+        command = write_session_script(self.work_dir, "joydemo", [self.joydemo], env)
+        self.server = TmuxServer(self.width, self.height, command, self.work_dir)
+        self.addCleanup(self.server.close)
+        self.pane = self.server.pane()
+        self.assertEqual(self.pane.info("pane_width"), str(self.width))
+        self.assertEqual(self.pane.height(), self.height)
+
+    def start_with_stick(self):
+        self.stick = VirtualStick(self.device)
+        self.addCleanup(self.stick.close)
+        self.start()
+
+    def read_file(self, name):
+        with open(os.path.join(self.work_dir, name), encoding="utf-8") as source:
+            return source.read()
+
+    def exit_status(self):
+        path = os.path.join(self.work_dir, "joydemo.status1")
+        wait_for(lambda: os.path.exists(path), "joydemo to end", on_timeout=self.pane.dump)
+        return int(self.read_file("joydemo.status1"))
+
+    def assert_ended_and_restored(self):
+        """Status 0, and the terminal as joydemo found it: the screen as before with the
+        next line under it, cursor shown, full-screen view left, colours and mode back."""
+        self.assertEqual(self.exit_status(), 0)
+        rows = self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
+        self.assertEqual(rows[:2], [BEFORE, AFTER], self.pane.dump())
+        self.assertTrue(all(row == "" for row in rows[2:]), self.pane.dump())
+        self.assertEqual(self.pane.info("alternate_on"), "0")
+        self.assertEqual(self.pane.info("cursor_flag"), "1")
+        after_line = self.pane.styled()[1]
+        self.assertTrue(all(cell.fg is None and cell.bg is None and not cell.bold and not cell.blink
+                            for cell in after_line), "colours left set after the end")
+        self.assertEqual(self.read_file("joydemo.stty_before"),
+                         self.read_file("joydemo.stty_after1"))
+
+    # --- driving the calibration -------------------------------------------------
+
+    def wait_screen(self, expected, description):
+        return self.pane.wait_for_lines(lambda rows: rows == expected, description)
+
+    def calibrate(self, upper_left=(-EXTREME, -EXTREME), lower_right=(EXTREME, EXTREME)):
+        """Confirms both positions, with the stick at the two positions given; the check
+        comes next."""
+        self.stick.set(x=upper_left[0], y=upper_left[1])
+        self.stick.press_and_release()
+        self.pane.wait_for_row(11, LOWER_RIGHT[0])
+        self.stick.set(x=lower_right[0], y=lower_right[1])
+        self.stick.press_and_release()
+
+    def finish_calibration(self):
+        """Through the confirmation to the help screen, with a centred stick."""
+        self.wait_screen(calibration_screen(3, height=self.height), "the confirmation")
+        self.stick.centre()
+        self.stick.press_and_release()
+        return self.pane.wait_for_lines(lambda rows: help_rows(rows) and rows[9][19:20] == "@",
+                                        "the help screen with the figure")
+
+    def wait_figure_at(self, row, column):
+        """Until the "@" shows there and nowhere else: every cell it left was blanked."""
+        wait_for(lambda: self.pane.find("@") == [(row, column)],
+                 f"the figure alone at row {row}, column {column}", on_timeout=self.pane.dump)
+
+
+class JoypadTest(unittest.TestCase):
+    def setUp(self):
+        self.joypad = program_path("joypad")
+        self.work_dir = tempfile.mkdtemp(prefix="joypad-e2e-")
+        self.addCleanup(shutil.rmtree, self.work_dir, True)
+        self.fifo = os.path.join(self.work_dir, "pad")
+        self.ended = set()
+
+    def read_file(self, name):
+        with open(os.path.join(self.work_dir, name), encoding="utf-8") as source:
+            return source.read()
+
+    def exit_status(self, name, run=1, pane=None):
+        path = os.path.join(self.work_dir, f"{name}.status{run}")
+        wait_for(lambda: os.path.exists(path), f"{name} to end",
+                 on_timeout=pane.dump if pane else None)
+        return int(self.read_file(f"{name}.status{run}"))

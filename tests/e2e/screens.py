@@ -1,0 +1,54 @@
+"""What the tests expect to see: joydemo's German screen texts as a captured pane shows
+them, and joypad's state line."""
+
+from tmux_pane import wait_for
+
+TITLE = "Joystick-Kalibration"
+UPPER_LEFT = ["Bewege den Joystick in die obere linke Schalterstellung und betätige",
+              "einen der beiden Buttons."]
+LOWER_RIGHT = ["Bewege den Joystick in die untere rechte Schalterstellung und betätige",
+               "einen der beiden Buttons."]
+CONFIRMATION = "Kalibrierung beendet. Button betätigen, um fortzusetzen."
+HELP = ["Joystickschalter: Figur bewegen.",
+        "Feuerknopf 1:     Farbe ändern.",
+        "Feuerknopf 2:     Figur ändern.",
+        "Beide zugleich:   Programm beenden."]
+NO_JOYSTICK = ["Kein Joystick am Computer angeschlossen!", "Beliebige Taste drücken..."]
+
+
+def screen(rows_by_number, height=25):
+    rows = [""] * height
+    for number, text in rows_by_number.items():
+        rows[number - 1] = text
+    return rows
+
+
+def calibration_screen(stage, failed_before=False, height=25):
+    """The rows while calibrating; `stage` is how far it got: 1 upper left, 2 lower
+    right, 3 confirmation."""
+    rows = {6: UPPER_LEFT[0], 7: UPPER_LEFT[1]}
+    if failed_before:
+        # "Fehler! " ends in a blank, which a captured row does not show.
+        rows.update({1: "Fehler!", 3: "Bitte noch einmal kalibrieren."})
+    else:
+        rows[1] = TITLE
+    if stage >= 2:
+        rows.update({11: LOWER_RIGHT[0], 12: LOWER_RIGHT[1]})
+    if stage >= 3:
+        rows[17] = CONFIRMATION
+    return screen(rows, height)
+
+
+def help_rows(rows):
+    return rows[:4] == HELP
+
+
+def status_line(pane):
+    """joypad's state line, the latest one: a joypad run before may have left its own
+    above it."""
+    return ([row for row in pane.lines() if row.startswith("X ")] or [""])[-1]
+
+
+def wait_status(pane, *parts):
+    return wait_for(lambda: all(part in status_line(pane) for part in parts) and status_line(pane),
+                    f"joypad to show {parts}", on_timeout=pane.dump)
