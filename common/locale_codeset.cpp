@@ -1,30 +1,27 @@
 #include "common/locale_codeset.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 
 #include <langinfo.h>
 
 namespace suite {
 
-LocaleCodeset classify_codeset(const char* name) {
-    if (std::strcmp(name, "UTF-8") == 0) {
-        return LocaleCodeset::utf8;
+TerminalCharset terminal_charset(const char* codeset, std::size_t longest_character) {
+    const bool posix = std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
+    if (std::strcmp(codeset, "UTF-8") == 0 || posix || longest_character > 1) {
+        return TerminalCharset::utf8;
     }
-    if (std::strcmp(name, "ISO-8859-1") == 0) {
-        return LocaleCodeset::iso_8859_1;
+    if (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO-8859-15") == 0) {
+        return TerminalCharset::latin1;
     }
-    if (std::strcmp(name, "ISO-8859-15") == 0) {
-        return LocaleCodeset::iso_8859_15;
-    }
-    return LocaleCodeset::other;
+    return TerminalCharset::other_single_byte;
 }
 
-LocaleCodeset codeset_from_environment() {
-    if (std::setlocale(LC_CTYPE, "") == nullptr) {
-        return LocaleCodeset::unavailable;
-    }
-    return classify_codeset(nl_langinfo(CODESET));
+TerminalCharset terminal_charset_from_environment() {
+    std::setlocale(LC_CTYPE, "");
+    return terminal_charset(nl_langinfo(CODESET), MB_CUR_MAX);
 }
 
 }  // namespace suite

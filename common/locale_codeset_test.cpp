@@ -9,24 +9,28 @@
 
 namespace {
 
-using suite::LocaleCodeset;
+using suite::TerminalCharset;
 
-TEST(LocaleCodeset, TheCLibrarysNamesAreTold) {
+TEST(TerminalCharset, Utf8UnlessTheLocaleNamesASingleByteCodeset) {
     const struct {
-        const char* name;
-        LocaleCodeset codeset;
+        const char* codeset;
+        std::size_t longest_character;
+        TerminalCharset charset;
     } cases[] = {
-        {"UTF-8", LocaleCodeset::utf8},
-        {"ISO-8859-1", LocaleCodeset::iso_8859_1},
-        {"ISO-8859-15", LocaleCodeset::iso_8859_15},
-        {"ANSI_X3.4-1968", LocaleCodeset::other},  // the "C" locale's
-        {"ISO-8859-2", LocaleCodeset::other},
-        {"ISO-8859-1 ", LocaleCodeset::other},
-        {"utf8", LocaleCodeset::other},
-        {"", LocaleCodeset::other},
+        {"UTF-8", 6, TerminalCharset::utf8},
+        {"ANSI_X3.4-1968", 1, TerminalCharset::utf8},  // the POSIX locale's
+        {"EUC-JP", 3, TerminalCharset::utf8},          // no single byte a character
+        {"ISO-8859-1", 1, TerminalCharset::latin1},
+        {"ISO-8859-15", 1, TerminalCharset::latin1},
+        {"ISO-8859-2", 1, TerminalCharset::other_single_byte},
+        {"KOI8-R", 1, TerminalCharset::other_single_byte},
+        {"ISO-8859-1 ", 1, TerminalCharset::other_single_byte},
+        {"", 1, TerminalCharset::other_single_byte},
     };
     for (const auto& expected : cases) {
-        EXPECT_EQ(suite::classify_codeset(expected.name), expected.codeset) << expected.name;
+        EXPECT_EQ(suite::terminal_charset(expected.codeset, expected.longest_character),
+                  expected.charset)
+            << expected.codeset;
     }
 }
 
@@ -53,15 +57,16 @@ class LocaleFromEnvironment : public ::testing::Test {
 
 TEST_F(LocaleFromEnvironment, TheEnvironmentsCharacterTypeIsProbed) {
     ::setenv("LC_ALL", "C", 1);
-    EXPECT_EQ(suite::codeset_from_environment(), LocaleCodeset::other);
-    ::setenv("LC_ALL", "xx_NOWHERE.UTF-8", 1);
-    EXPECT_EQ(suite::codeset_from_environment(), LocaleCodeset::unavailable);
+    EXPECT_EQ(suite::terminal_charset_from_environment(), TerminalCharset::utf8);
+    // A locale the system lacks leaves the POSIX one.
+    ::setenv("LC_ALL", "xx_NOWHERE.ISO-8859-2", 1);
+    EXPECT_EQ(suite::terminal_charset_from_environment(), TerminalCharset::utf8);
     ::setenv("LC_ALL", "C.UTF-8", 1);
     if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
         GTEST_SKIP() << "this system has no C.UTF-8 locale";
     }
     std::setlocale(LC_CTYPE, "C");
-    EXPECT_EQ(suite::codeset_from_environment(), LocaleCodeset::utf8);
+    EXPECT_EQ(suite::terminal_charset_from_environment(), TerminalCharset::utf8);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/environment.h"
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 #include "tests/support/temporary_directory.h"
@@ -178,19 +179,40 @@ TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
               0u);
 }
 
-TEST_F(JoydemoProcess, AtAUtf8TerminalTheLinesAndTheReasonsAreUtf8) {
-    const std::string device = in_directory("datei");
-    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
-    test_support::PtySession session(joydemo_, {"JOYDEMO_DEVICE=" + device, "LC_ALL=C.UTF-8"});
-    ASSERT_TRUE(
-        session.wait_for("Beliebige Taste dr\xc3\xbc"
-                         "cken..."))
-        << session.output();
+// The suite's one locale rule: UTF-8 at a terminal, the POSIX locale included, unless the
+// locale names a codeset of one byte a character. `umlaut_u` and `umlaut_o` are the
+// locale's ü and ö.
+void expect_lines_in_locale(const std::string& joydemo, const std::string& device,
+                            std::vector<std::string> env, const std::string& umlaut_u,
+                            const std::string& umlaut_o) {
+    env.push_back("JOYDEMO_DEVICE=" + device);
+    test_support::PtySession session(joydemo, env);
+    ASSERT_TRUE(session.wait_for("Beliebige Taste dr" + umlaut_u + "cken...")) << session.output();
     session.type("x");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_TRUE(session.wait_for("joydemo: " + device +
-                                 " ist kein Joystick, sondern eine gew\xc3\xb6hnliche Datei."))
+    EXPECT_TRUE(session.wait_for("joydemo: " + device + " ist kein Joystick, sondern eine gew" +
+                                 umlaut_o + "hnliche Datei."))
         << session.output();
+}
+
+TEST_F(JoydemoProcess, AtAUtf8TerminalAndInThePosixLocaleTheLinesAndTheReasonsAreUtf8) {
+    const std::string device = in_directory("datei");
+    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    for (const std::vector<std::string>& locale :
+         {std::vector<std::string>{"LC_ALL=C.UTF-8"}, test_support::posix_locale_env()}) {
+        SCOPED_TRACE(locale.front());
+        expect_lines_in_locale(joydemo_, device, locale, "\xc3\xbc", "\xc3\xb6");
+    }
+}
+
+TEST_F(JoydemoProcess, InALatin1LocaleTheLinesAndTheReasonsAreLatin1) {
+    const auto latin1 = test_support::latin1_locale_env();
+    if (!latin1) {
+        GTEST_SKIP() << "the build made no Latin-1 locale (no localedef)";
+    }
+    const std::string device = in_directory("datei");
+    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    expect_lines_in_locale(joydemo_, device, *latin1, "\xfc", "\xf6");
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(Cmpdemo, AtATerminalTheDigitBeyondTheRangeIsTheSecondNumberWithoutWaiting) 
     ASSERT_TRUE(session.wait_for("Gib die erste Zahl ein!  "));
     session.type("99999999999\n");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_NE(session.output().find("Zahl 1 ist gr\x94\xE1"
+    // The POSIX locale counts as UTF-8.
+    EXPECT_NE(session.output().find("Zahl 1 ist gr\xC3\xB6\xC3\x9F"
                                     "er als Zahl 2."),
               std::string::npos)
         << session.output();

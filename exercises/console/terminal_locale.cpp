@@ -15,9 +15,10 @@ Codeset terminal_codeset = Codeset::unknown;
 
 bool locale_speaks_utf8() {
     if (terminal_codeset == Codeset::unknown) {
-        // Only a UTF-8 locale gets UTF-8; any other, and a locale the system lacks, gets
-        // code page 437 bytes unchanged. (joydemo decides otherwise: terminal_text.cpp.)
-        const bool utf8 = suite::codeset_from_environment() == suite::LocaleCodeset::utf8;
+        // Where the terminal does not take UTF-8, it gets the code page 437 bytes
+        // unchanged, as the DOS programs wrote them.
+        const bool utf8 =
+            suite::terminal_charset_from_environment() == suite::TerminalCharset::utf8;
         terminal_codeset = utf8 ? Codeset::utf8 : Codeset::other;
     }
     return terminal_codeset == Codeset::utf8;

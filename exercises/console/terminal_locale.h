@@ -3,7 +3,7 @@
 
 namespace console {
 
-// True when the locale's character set (LC_CTYPE from the environment) is UTF-8. Only
+// True when the suite's rule (common/locale_codeset.h) gives the terminal UTF-8. Only
 // asked once a stream has been found to be a terminal: files and pipes take code page
 // 437 bytes unchanged, and a program that talks to none pays nothing for the locale.
 // The answer is looked up once and kept.

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/support/environment.h"
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 
@@ -116,17 +117,24 @@ TEST(Factdemo, AtATerminalPromptsBeforeWaitingAndShowsUmlautsAsUtf8) {
     EXPECT_EQ(session.output().find(prompt), session.output().rfind(prompt));
 }
 
-TEST(Factdemo, AtATerminalCtrlDEndsTheInputAndTheFailedReadIsRebuked) {
-    test_support::PtySession session(factdemo(), {"LC_ALL=C"});
+// Without any locale variable (the POSIX locale, as in a container) the terminal is taken
+// to speak UTF-8, as every terminal in use does.
+TEST(Factdemo, AtATerminalCtrlDEndsTheInputAndTheFailedReadIsRebukedInUtf8) {
+    test_support::PtySession session(factdemo(), test_support::posix_locale_env());
     ASSERT_TRUE(session.wait_for(prompt));
     session.type("\x04");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_TRUE(session.output().ends_with("\r\nZwischen 2 und 30 habe ich gesagt. \x99rks.\r\n"))
+    EXPECT_TRUE(
+        session.output().ends_with("\r\nZwischen 2 und 30 habe ich gesagt. \xC3\x96rks.\r\n"))
         << session.output();
 }
 
-TEST(Factdemo, AtATerminalInAnotherLocaleTheBytesPassUnchanged) {
-    test_support::PtySession session(factdemo(), {"LC_ALL=C"});
+TEST(Factdemo, AtATerminalInASingleByteLocaleTheBytesPassUnchanged) {
+    const auto latin1 = test_support::latin1_locale_env();
+    if (!latin1) {
+        GTEST_SKIP() << "the build made no Latin-1 locale (no localedef)";
+    }
+    test_support::PtySession session(factdemo(), *latin1);
     ASSERT_TRUE(session.wait_for(prompt));
     session.type("31\n");
     EXPECT_EQ(session.wait_exit(), 0);

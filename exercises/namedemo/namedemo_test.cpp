@@ -67,7 +67,8 @@ TEST(Namedemo, AtATerminalDropsTheRestOfTheLineAndWaitsForANewOne) {
     EXPECT_TRUE(session.is_waiting_for_input());
     session.type("Schmidt Junior\n");
     EXPECT_EQ(session.wait_exit(), 0);
-    EXPECT_NE(session.output().find("Du hei\xE1t also Hans Schmidt!\r\n"), std::string::npos)
+    // The POSIX locale counts as UTF-8.
+    EXPECT_NE(session.output().find("Du hei\xC3\x9Ft also Hans Schmidt!\r\n"), std::string::npos)
         << session.output();
     EXPECT_TRUE(session.output().ends_with("genau 12 Zeichen lang ist?")) << session.output();
 }

@@ -25,15 +25,14 @@ std::size_t printable_utf8_length(std::string_view bytes) {
 }  // namespace
 
 TextEncoding encoding_from_locale() {
-    // Latin-1 only where the locale says so; any other codeset, and a locale the system
-    // lacks, gets UTF-8. (The exercises decide otherwise: exercises/console/terminal_locale.cpp.)
-    switch (suite::codeset_from_environment()) {
-        case suite::LocaleCodeset::iso_8859_1:
-        case suite::LocaleCodeset::iso_8859_15:
+    // A codeset of one byte a character other than Latin-1 also gets Latin-1's printable
+    // range: no byte of it is a control code there either, and no glyph is ever sent
+    // that would be one. The exercises write code page 437 unchanged in its place.
+    switch (suite::terminal_charset_from_environment()) {
+        case suite::TerminalCharset::latin1:
+        case suite::TerminalCharset::other_single_byte:
             return TextEncoding::latin1;
-        case suite::LocaleCodeset::unavailable:
-        case suite::LocaleCodeset::utf8:
-        case suite::LocaleCodeset::other:
+        case suite::TerminalCharset::utf8:
             return TextEncoding::utf8;
     }
     return TextEncoding::utf8;

@@ -11,9 +11,8 @@ namespace joydemo {
 
 enum class TextEncoding { utf8, latin1 };
 
-// The terminal's encoding, from the locale's character set (LC_CTYPE from the
-// environment). Without a locale of its own the terminal is taken to speak UTF-8, as
-// every terminal in use does.
+// The terminal's encoding, by the suite's one rule for the locale's character set
+// (common/locale_codeset.h): UTF-8 unless the locale names a single-byte codeset.
 TextEncoding encoding_from_locale();
 
 // Appends the glyph of `cp437_byte`. A glyph that Latin-1 lacks, and every glyph that

@@ -22,6 +22,19 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
     return env;
 }
 
+std::vector<std::string> posix_locale_env() {
+    return {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"};
+}
+
+std::optional<std::vector<std::string>> latin1_locale_env() {
+    const std::string directory = TEST_SUPPORT_LATIN1_LOCALE_DIR;
+    if (directory.empty()) {
+        return std::nullopt;
+    }
+    return std::vector<std::string>{"LC_CTYPE", "LANG", "LOCPATH=" + directory,
+                                    "LC_ALL=de_DE.ISO-8859-1"};
+}
+
 std::vector<char*> exec_pointers(std::vector<std::string>& strings) {
     std::vector<char*> result;
     result.reserve(strings.size() + 1);
