@@ -179,6 +179,7 @@ std::optional<Key> key_for(const terminal::Token& token) {
             return key_for_sequence(token);
         case TokenKind::escape_key:
         case TokenKind::broken_sequence:
+        case TokenKind::control_string:  // a terminal's answer
             return std::nullopt;
     }
     return std::nullopt;

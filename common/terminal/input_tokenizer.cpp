@@ -6,6 +6,14 @@ namespace terminal {
 namespace {
 
 constexpr std::uint8_t escape_byte = 0x1B;
+constexpr std::uint8_t bell_byte = 0x07;
+// ESC \, the string terminator ST.
+constexpr std::uint8_t string_terminator_final = '\\';
+
+// The letters after ESC that begin a control string: OSC, DCS, APC, PM and SOS.
+bool is_string_introducer(std::uint8_t byte) {
+    return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
 
 bool is_body_byte(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x3F;
@@ -95,10 +103,20 @@ void InputTokenizer::feed(std::string_view bytes, std::chrono::nanoseconds now,
                           std::vector<Token>& out) {
     for (const char raw : bytes) {
         const auto byte = static_cast<std::uint8_t>(raw);
+        // A caller that expires only when input comes (joypad) must not have its next key
+        // swallowed by a string that broke off long before.
+        if (in_string() && now - pending_since_ >= escape_timeout) {
+            complete_pending(out);
+        }
         if (idle() || byte == escape_byte) {
             pending_since_ = now;
         }
         take(byte, out);
+        // A string's time-out counts from its last byte, so that a long answer arriving
+        // slowly is still one string.
+        if (in_string()) {
+            pending_since_ = now;
+        }
     }
 }
 
@@ -130,6 +148,18 @@ void InputTokenizer::complete_pending(std::vector<Token>& out) {
         case Phase::single_shift:
             out.push_back(simple_token(TokenKind::broken_sequence));
             break;
+        case Phase::string_body:
+            break_off_string(out);
+            break;
+        case Phase::string_escape: {
+            // After a body the ESC is most likely its terminator cut off, no key.
+            const bool was_empty = string_length_ == 0;
+            break_off_string(out);
+            if (was_empty) {
+                out.push_back(simple_token(TokenKind::escape_key));
+            }
+            break;
+        }
     }
     phase_ = Phase::ground;
     utf8_ = cp437::Utf8Decoder{};
@@ -147,6 +177,11 @@ void InputTokenizer::take(std::uint8_t byte, std::vector<Token>& out) {
             } else if (byte == 'O') {
                 begin_sequence(TokenKind::ss3);
                 phase_ = Phase::single_shift;
+            } else if (is_string_introducer(byte)) {
+                begin_sequence(TokenKind::control_string);
+                sequence_.final_byte = static_cast<char>(byte);
+                string_length_ = 0;
+                phase_ = Phase::string_body;
             } else if (byte == escape_byte) {
                 // The first was the Escape key; the second may begin a sequence.
                 out.push_back(simple_token(TokenKind::escape_key));
@@ -171,6 +206,10 @@ void InputTokenizer::take(std::uint8_t byte, std::vector<Token>& out) {
             return;
         case Phase::single_shift:
             take_sequence_byte(byte, out);
+            return;
+        case Phase::string_body:
+        case Phase::string_escape:
+            take_string_byte(byte, out);
             return;
         case Phase::control_linux:
             phase_ = Phase::ground;
@@ -198,6 +237,46 @@ void InputTokenizer::take_sequence_byte(std::uint8_t byte, std::vector<Token>& o
     }
     out.push_back(simple_token(TokenKind::broken_sequence));
     take_ground(byte, out);
+}
+
+void InputTokenizer::take_string_byte(std::uint8_t byte, std::vector<Token>& out) {
+    if (phase_ == Phase::string_escape) {
+        if (byte == string_terminator_final) {
+            end_string(out);
+            return;
+        }
+        // No answer holds an ESC but its terminator's: a new sequence began, typed while
+        // the string waited, and the string is over.
+        break_off_string(out);
+        phase_ = Phase::escape;
+        take(byte, out);
+        return;
+    }
+    if (byte == bell_byte) {
+        end_string(out);
+    } else if (byte == escape_byte) {
+        phase_ = Phase::string_escape;
+    } else if (string_length_ <= string_length_limit) {
+        // Past the limit only the count stops: the bytes are swallowed all the same.
+        ++string_length_;
+        add_to_body(static_cast<char>(byte));
+    }
+}
+
+void InputTokenizer::end_string(std::vector<Token>& out) {
+    phase_ = Phase::ground;
+    if (string_length_ <= string_length_limit) {
+        out.push_back(sequence_);
+    }
+}
+
+void InputTokenizer::break_off_string(std::vector<Token>& out) {
+    phase_ = Phase::ground;
+    if (string_length_ == 0) {
+        // The introducer alone: Alt with that letter, as it was before strings were known.
+        out.push_back(
+            simple_token(TokenKind::alt, static_cast<unsigned char>(sequence_.final_byte)));
+    }
 }
 
 void InputTokenizer::take_alt_character(std::uint8_t byte, std::vector<Token>& out) {

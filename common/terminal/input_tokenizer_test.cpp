@@ -12,6 +12,23 @@ namespace {
 using std::chrono::milliseconds;
 using Words = std::vector<std::string>;
 
+std::string string_name(char introducer) {
+    switch (introducer) {
+        case ']':
+            return "OSC";
+        case 'P':
+            return "DCS";
+        case '_':
+            return "APC";
+        case '^':
+            return "PM";
+        case 'X':
+            return "SOS";
+        default:
+            return "string?";
+    }
+}
+
 // A token as a short word, so that a case reads like what a terminal sends.
 std::string word(const Token& token) {
     char code[16];
@@ -30,6 +47,8 @@ std::string word(const Token& token) {
             return "SS3 " + std::string(token.body()) + token.final_byte;
         case TokenKind::broken_sequence:
             return "broken";
+        case TokenKind::control_string:
+            return string_name(token.final_byte) + " " + std::string(token.body());
     }
     return "?";
 }
@@ -195,6 +214,157 @@ TEST(InputTokenizer, WhatIsCutShortCompletesAfterTheTimeOut) {
         EXPECT_EQ(words(tokens), Words{c.token}) << c.bytes;
         EXPECT_TRUE(tokenizer.idle());
     }
+}
+
+// What terminals answer, as they send it; the body of each is what follows its
+// introducer up to the terminator.
+const std::string background_colour_reply = "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\";
+
+TEST(InputTokenizer, ControlStringsAreTakenWholeAndTheKeysAfterThemRead) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Words tokens;
+    };
+    const Case cases[] = {
+        {"background colour, ST",
+         background_colour_reply + "a",
+         {"OSC 11;rgb:1e1e/1e1e/1e1e", "a"}},
+        {"background colour, BEL",
+         "\x1b]11;rgb:1e1e/1e1e/1e1e\x07"
+         "b",
+         {"OSC 11;rgb:1e1e/1e1e/1e1e", "b"}},
+        {"DCS, a setting", "\x1bP1$r0m\x1b\\", {"DCS 1$r0m"}},
+        {"DCS, a capability", "\x1bP1+r544e=787465726d\x1b\\w", {"DCS 1+r544e=787465726d", "w"}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\", {"APC Gi=1;OK"}},
+        {"PM", "\x1b^1b\x1b\\", {"PM 1b"}},
+        {"SOS", "\x1bXs 1\x07", {"SOS s 1"}},
+        // Ctrl+C and Enter in a body are no keys; 0x9C (the 8-bit ST) is part of a
+        // character in UTF-8 and ends nothing.
+        {"controls and UTF-8 in a body",
+         "\x1b]l\x03\r\xe2\x9c\x9c\x07",
+         {"OSC l\x03\r\xe2\x9c\x9c"}},
+        {"then the keyboard mode answer",
+         background_colour_reply + "\x1b[?3u",
+         {"OSC 11;rgb:1e1e/1e1e/1e1e", "CSI ?3u"}},
+        {"empty strings", "\x1b]\x07\x1bP\x1b\\", {"OSC ", "DCS "}},
+        {"string, then Alt+x", "\x1b^\x07\x1bx", {"PM ", "Alt+U+0078"}},
+        // An introducer with nothing after it was Alt with that letter.
+        {"introducer at the end", "\x1bP", {"Alt+U+0050"}},
+        {"introducer, then cursor up", "\x1bX\x1b[A", {"Alt+U+0058", "CSI A"}},
+        {"introducer, then Escape at the end", "\x1b_\x1b", {"Alt+U+005F", "Esc"}},
+        // A string that breaks off is dropped whole.
+        {"string cut by cursor down", "\x1b]11;rgb\x1b[B", {"CSI B"}},
+        {"string cut by Escape twice", "\x1bP1\x1b\x1b[A", {"Esc", "CSI A"}},
+        {"string cut by the end", "\x1b]11;rgb:1e", {}},
+        {"terminator cut by the end", "\x1b]11;rgb\x1b", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(words(tokens_of(c.bytes)), c.tokens) << c.name;
+    }
+    EXPECT_EQ(words(tokens_of("\x1b]11;\x9c\xe4\x07"
+                              "a",
+                              InputEncoding::single_byte)),
+              (Words{"OSC 11;\x9c\xe4", "a"}))
+        << "no 8-bit ST in single-byte input either";
+}
+
+TEST(InputTokenizer, AStringPastTheLimitIsDroppedAndSwallowedToItsEnd) {
+    const std::string at_limit(InputTokenizer::string_length_limit, '1');
+    const std::vector<Token> longest = tokens_of("\x1bP" + at_limit + "\x1b\\a");
+    ASSERT_EQ(words(longest).size(), 2u);
+    EXPECT_EQ(longest[0].kind, TokenKind::control_string);
+    EXPECT_TRUE(longest[0].body_truncated);
+    EXPECT_EQ(longest[0].body(), at_limit.substr(0, Token::body_capacity));
+    EXPECT_EQ(word(longest[1]), "a");
+
+    // Keys (and Ctrl+C) past the limit are still no keys.
+    std::string past_limit;
+    while (past_limit.size() <= 2 * InputTokenizer::string_length_limit) {
+        past_limit += "1b\x03w";
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        Words tokens;
+    } cases[] = {
+        {"terminated by ST", "\x1b]" + past_limit + "\x1b\\a", {"a"}},
+        {"terminated by BEL", "\x1b_" + past_limit + "\x07" + "a", {"a"}},
+        {"cut at the limit, unterminated", "\x1bX" + at_limit + "1", {}},
+        {"unterminated", "\x1b^" + past_limit, {}},
+        {"cut by cursor up", "\x1bP" + past_limit + "\x1b[A", {"CSI A"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(words(tokens_of(c.bytes)), c.tokens) << c.name;
+    }
+}
+
+TEST(InputTokenizer, AStringCutBetweenReadsAnywhereIsTheSameString) {
+    const std::string past_limit(InputTokenizer::string_length_limit + 1, 'b');
+    const std::string replies[] = {
+        background_colour_reply + "a",
+        std::string("\x1b]11;rgb:1e1e/1e1e/1e1e\x07") + "a",
+        "\x1bP1$r0m\x1b\\a",
+        "\x1b_Gi=1;OK\x1b\\a",
+        "\x1b^1b\x1b\\a",
+        "\x1bXs 1\x1b\\a",
+        "\x1b]" + past_limit + "\x1b\\a",
+    };
+    for (const std::string& reply : replies) {
+        const Words whole = words(tokens_of(reply));
+        ASSERT_EQ(whole.back(), "a");
+        for (std::size_t cut = 1; cut < reply.size(); ++cut) {
+            InputTokenizer tokenizer(InputEncoding::utf8);
+            std::vector<Token> tokens;
+            tokenizer.feed(std::string_view(reply).substr(0, cut), milliseconds{0}, tokens);
+            tokenizer.expire(milliseconds{1}, tokens);
+            tokenizer.feed(std::string_view(reply).substr(cut), milliseconds{2}, tokens);
+            EXPECT_EQ(words(tokens), whole) << reply.substr(0, 8) << " cut at " << cut;
+            EXPECT_TRUE(tokenizer.idle());
+        }
+    }
+}
+
+TEST(InputTokenizer, AStringLastsWhileItsBytesComeWithoutAPauseOfTheTimeOut) {
+    // A slow answer, byte by byte, longer in all than the time-out, is one string.
+    InputTokenizer slow(InputEncoding::utf8);
+    std::vector<Token> tokens;
+    milliseconds now{0};
+    for (const char byte : background_colour_reply) {
+        slow.expire(now, tokens);
+        slow.feed(std::string_view(&byte, 1), now, tokens);
+        now += InputTokenizer::escape_timeout / 2;
+    }
+    EXPECT_EQ(words(tokens), Words{"OSC 11;rgb:1e1e/1e1e/1e1e"});
+
+    // After a pause, what comes are keys: when the caller expires by the clock ...
+    InputTokenizer expired(InputEncoding::utf8);
+    tokens.clear();
+    expired.feed("\x1b]11;rgb", milliseconds{1000}, tokens);
+    expired.expire(milliseconds{1000} + InputTokenizer::escape_timeout - milliseconds{1}, tokens);
+    EXPECT_FALSE(expired.idle());
+    expired.expire(milliseconds{1000} + InputTokenizer::escape_timeout, tokens);
+    EXPECT_TRUE(expired.idle());
+    expired.feed("w", milliseconds{2000}, tokens);
+    EXPECT_EQ(words(tokens), Words{"w"});
+
+    // ... and when it expires only as input comes, as joypad does.
+    InputTokenizer on_input(InputEncoding::utf8);
+    tokens.clear();
+    on_input.feed("\x1b]11;rgb", milliseconds{0}, tokens);
+    on_input.feed("w", InputTokenizer::escape_timeout, tokens);
+    EXPECT_EQ(words(tokens), Words{"w"});
+    // Without the pause the byte is the string's.
+    on_input.feed("\x1b]11;rgb", milliseconds{1000}, tokens);
+    on_input.feed("w\x07", milliseconds{1050}, tokens);
+    EXPECT_EQ(words(tokens), (Words{"w", "OSC 11;rgbw"}));
+
+    // An introducer alone is Alt with its letter once the time-out has passed.
+    InputTokenizer alone(InputEncoding::utf8);
+    tokens.clear();
+    alone.feed("\x1bP", milliseconds{0}, tokens);
+    alone.expire(InputTokenizer::escape_timeout, tokens);
+    EXPECT_EQ(words(tokens), Words{"Alt+U+0050"});
 }
 
 }  // namespace

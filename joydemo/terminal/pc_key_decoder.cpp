@@ -35,6 +35,8 @@ constexpr PcMeaning pc_meanings[] = {
     {TokenKind::csi, any_code, no_character, false},
     {TokenKind::ss3, any_code, no_character, false},
     {TokenKind::broken_sequence, any_code, no_character, false},
+    // A terminal's answer to a question is no key press at all.
+    {TokenKind::control_string, any_code, no_key, false},
 };
 
 }  // namespace

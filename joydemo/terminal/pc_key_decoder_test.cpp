@@ -47,6 +47,7 @@ TEST(PcKeyDecoder, EachKeyGivesItsPcCode) {
         {"Shift+F1 with SS3 parameter", "\x1bO2P", {0}},
         {"Alt+x", "\x1bx", {0}},
         {"Alt+umlaut", "\x1b\xc3\xa4", {0}},
+        {"Alt+P, a string's introducer alone", "\x1bP", {0}},
         {"Escape, then cursor up", "\x1b\x1b[A", {27, 0}},
         {"keys around a sequence", "a\x1b[Bb", {'a', 0, 'b'}},
         {"a sequence cut by a control byte", "\x1b[1\r", {0, 13}},
@@ -72,6 +73,35 @@ TEST(PcKeyDecoder, EachCtrlCCountsAndEscapeBeforeItStaysAKey) {
     const DecodedKeys escape_then_break = decode_all("\x1b\x03");
     EXPECT_EQ(escape_then_break.keys, Keys{27});
     EXPECT_EQ(escape_then_break.break_requests, 1);
+}
+
+TEST(PcKeyDecoder, ATerminalsAnswerIsNoKey) {
+    std::string past_limit;
+    while (past_limit.size() <= terminal::InputTokenizer::string_length_limit) {
+        past_limit += "1b\x03";
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Keys keys;
+    };
+    const Case cases[] = {
+        {"background colour, ST", "\x1b]11;rgb:1e1e/1e1e/1e1e\x1b\\", {}},
+        {"background colour, BEL", "\x1b]11;rgb:1e1e/1e1e/1e1e\x07", {}},
+        {"DCS", "\x1bP1$r0m\x1b\\", {}},
+        {"APC", "\x1b_Gi=1;OK\x1b\\", {}},
+        {"PM", "\x1b^1b\x1b\\", {}},
+        {"SOS", "\x1bXs 1\x1b\\", {}},
+        {"Ctrl+C in a body", "\x1bP\x03\x03\x1b\\", {}},
+        {"past the limit", "\x1b_" + past_limit + "\x1b\\", {}},
+        {"unterminated past the limit", "\x1b_" + past_limit, {}},
+        {"keys around an answer", "a\x1b]11;rgb:0/0/0\x1b\\b", {'a', 'b'}},
+    };
+    for (const Case& c : cases) {
+        const DecodedKeys decoded = decode_all(c.bytes);
+        EXPECT_EQ(decoded.keys, c.keys) << c.name;
+        EXPECT_EQ(decoded.break_requests, 0) << c.name;
+    }
 }
 
 TEST(PcKeyDecoder, ASequenceSplitBetweenReadsIsOneKey) {
