@@ -9,11 +9,12 @@ import tempfile
 import termios
 import unittest
 
-from joydemo_e2e_test import LOWER_RIGHT, calibration_screen, help_rows
-from joypad_e2e_test import js_records, wait_status
+from base_cases import program_path
+from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_records
+from screens import LOWER_RIGHT, calibration_screen, help_rows, wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
-from virtual_stick import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, VirtualStick
+from virtual_stick import VirtualStick
 
 # The tokenizer's limit on a control string's body (InputTokenizer::string_length_limit).
 STRING_LENGTH_LIMIT = 4096
@@ -68,7 +69,7 @@ class RepliesTest(unittest.TestCase):
 class Joypad(RepliesTest):
     def test_replies_move_nothing_and_press_nothing(self):
         fifo = os.path.join(self.work_dir, "pad")
-        pane = self.run_in_tmux("joypad", [os.environ["JOYPAD"], fifo], {})
+        pane = self.run_in_tmux("joypad", [program_path("joypad"), fifo], {})
         wait_for(lambda: os.path.exists(fifo), "the FIFO", on_timeout=pane.dump)
         reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
         self.addCleanup(os.close, reader)
@@ -103,7 +104,7 @@ class JoydemoCalibration(RepliesTest):
         device = os.path.join(self.work_dir, "js0")
         stick = VirtualStick(device)
         self.addCleanup(stick.close)
-        pane = self.run_in_tmux("joydemo", [os.environ["JOYDEMO"]], {"JOYDEMO_DEVICE": device})
+        pane = self.run_in_tmux("joydemo", [program_path("joydemo")], {"JOYDEMO_DEVICE": device})
         pane.wait_for_lines(lambda rows: rows == calibration_screen(1), "the calibration screen")
         self.feed(pane, "joydemo", REPLIES)
         # A Break taken from them would end joydemo at the next text, the next prompt.
