@@ -156,7 +156,11 @@ TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
         // them, joydemo finds them the moment it opens the FIFO.
         const int holder = open(path.c_str(), O_RDWR | O_NONBLOCK);
         ASSERT_GE(holder, 0) << c.name;
-        ASSERT_EQ(std::system(("printf '" + centred_records + "' > " + path).c_str()), 0);
+        std::string command = "printf '";
+        command += centred_records;
+        command += "' > ";
+        command += path;
+        ASSERT_EQ(std::system(command.c_str()), 0);
         const ProcessResult result = run({"JOYDEMO_DEVICE=" + path});
         if (c.reason.empty()) {
             EXPECT_EQ(result.exit_code, 1) << c.name;

@@ -261,10 +261,11 @@ TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
         const std::string open_fifo = (directory_ / ("open" + std::to_string(mode))).string();
         ASSERT_EQ(::mkfifo(open_fifo.c_str(), 0600), 0);
         ASSERT_EQ(::chmod(open_fifo.c_str(), mode), 0);
-        EXPECT_EQ(refusal(open_fifo), open_fifo +
-                                          " is a FIFO that others may write to (chmod go-w " +
-                                          open_fifo + ", or remove it)")
-            << mode;
+        std::string expected = open_fifo;
+        expected += " is a FIFO that others may write to (chmod go-w ";
+        expected += open_fifo;
+        expected += ", or remove it)";
+        EXPECT_EQ(refusal(open_fifo), expected) << mode;
         EXPECT_TRUE(fs::is_fifo(open_fifo));
     }
     // Readable by others is no harm.
