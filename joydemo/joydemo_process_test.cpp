@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,7 @@ TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
     ASSERT_EQ(
         std::system(("printf 'root:x:0:0::/root:/bin/sh\\n' > " + in_directory("passwd")).c_str()),
         0);
+    ASSERT_EQ(chmod(in_directory("passwd").c_str(), 0644), 0);  // whatever the umask
     struct Case {
         std::string device;
         std::string reason;
@@ -109,7 +111,67 @@ TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
     EXPECT_EQ(result.err,
               "joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.\r\n"
               "joydemo: " +
-                  fifo + " ist ein symbolischer Link, nicht die FIFO von joypad.\r\n");
+                  fifo +
+                  " ist ein symbolischer Link. Eine FIFO oder Datei wird nur unter ihrem "
+                  "eigenen Namen gelesen.\r\n");
+}
+
+// A FIFO that carries a centred stick with its buttons up, as a joystick would: taken,
+// joydemo shows its screen, which into a pipe ends it at once with status 1.
+TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
+    const bool as_root = getuid() == 0;
+    ASSERT_EQ(chmod(directory_.c_str(), 01777), 0);  // as /tmp is
+    struct Case {
+        std::string name;
+        std::string make;    // the shell command that makes it, as the user or nobody
+        std::string reason;  // empty: taken
+    };
+    const std::string fix = " ist auch f\x81r andere beschreibbar. Abhilfe: chmod go-w ";
+    std::vector<Case> cases = {
+        {"pad", "mkfifo -m 644", ""},
+        {"group", "mkfifo -m 664", fix + in_directory("group")},
+        {"open", "mkfifo -m 666", fix + in_directory("open")},
+        {"private", "mkfifo -m 600", ""},
+    };
+    if (as_root) {
+        cases.push_back({"planted", "runuser -u nobody -- mkfifo -m 666",
+                         " geh\x94rt einem anderen Benutzer. Gelesen wird nur eine eigene FIFO "
+                         "oder Datei."});
+        cases.push_back({"nobodys", "runuser -u nobody -- mkfifo -m 600",
+                         " geh\x94rt einem anderen Benutzer. Gelesen wird nur eine eigene FIFO "
+                         "oder Datei."});
+    }
+    const std::string centred_records =
+        "\\0\\0\\0\\0\\0\\0\\202\\0\\0\\0\\0\\0\\0\\0\\202\\1"
+        "\\0\\0\\0\\0\\0\\0\\201\\0\\0\\0\\0\\0\\0\\0\\201\\1";
+    for (const Case& c : cases) {
+        const std::string path = in_directory(c.name);
+        ASSERT_EQ(std::system((c.make + " " + path).c_str()), 0) << c.name;
+        // The records wait in the pipe while the test holds it open, so whoever writes
+        // them, joydemo finds them the moment it opens the FIFO.
+        const int holder = open(path.c_str(), O_RDWR | O_NONBLOCK);
+        ASSERT_GE(holder, 0) << c.name;
+        std::string command = "printf '";
+        command += centred_records;
+        command += "' > ";
+        command += path;
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const ProcessResult result = run({"JOYDEMO_DEVICE=" + path});
+        if (c.reason.empty()) {
+            EXPECT_EQ(result.exit_code, 1) << c.name;
+            EXPECT_EQ(result.out, "") << c.name;
+            EXPECT_NE(result.err.find("Die Ausgabe ist kein Terminal."), std::string::npos)
+                << c.name << ": " << result.err;
+        } else {
+            EXPECT_EQ(result.exit_code, 0) << c.name;
+            EXPECT_EQ(result.out, no_joystick_lines) << c.name;
+            EXPECT_EQ(result.err, "joydemo: " + path + c.reason + "\r\n") << c.name;
+        }
+        close(holder);
+    }
+    if (!as_root) {
+        GTEST_SKIP() << "a FIFO of another user needs root to run a command as nobody";
+    }
 }
 
 TEST_F(JoydemoProcess, ASampleDurationItCannotUseEndsItWithStatus2) {
@@ -198,6 +260,7 @@ void expect_lines_in_locale(const std::string& joydemo, const std::string& devic
 TEST_F(JoydemoProcess, AtAUtf8TerminalAndInThePosixLocaleTheLinesAndTheReasonsAreUtf8) {
     const std::string device = in_directory("datei");
     ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_EQ(chmod(device.c_str(), 0644), 0);  // whatever the umask
     for (const std::vector<std::string>& locale :
          {std::vector<std::string>{"LC_ALL=C.UTF-8"}, test_support::posix_locale_env()}) {
         SCOPED_TRACE(locale.front());
@@ -212,6 +275,7 @@ TEST_F(JoydemoProcess, InALatin1LocaleTheLinesAndTheReasonsAreLatin1) {
     }
     const std::string device = in_directory("datei");
     ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_EQ(chmod(device.c_str(), 0644), 0);  // whatever the umask
     expect_lines_in_locale(joydemo_, device, *latin1, "\xfc", "\xf6");
 }
 

@@ -22,9 +22,14 @@ std::string_view reason(const PlaceTried& place) {
         case OpenProblem::not_a_joystick:
             return " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei).";
         case OpenProblem::symbolic_link:
-            return " ist ein symbolischer Link, nicht die FIFO von joypad.";
+            return " ist ein symbolischer Link. Eine FIFO oder Datei wird nur unter ihrem"
+                   " eigenen Namen gelesen.";
         case OpenProblem::foreign_owner:
-            return " geh\x94rt einem anderen Benutzer.";
+            return " geh\x94rt einem anderen Benutzer. Gelesen wird nur eine eigene FIFO oder"
+                   " Datei.";
+        case OpenProblem::writable_by_others:
+            // The fix names the place; see no_joystick_report.
+            return " ist auch f\x81r andere beschreibbar. Abhilfe: chmod go-w ";
         case OpenProblem::not_a_fifo:
             return " ist keine FIFO.";
         case OpenProblem::other:
@@ -41,8 +46,10 @@ std::string_view series(std::string_view path) {
 }
 
 bool same_series(const PlaceTried& a, const PlaceTried& b) {
+    // The fix for a place others may write to names that one place.
     return a.problem == b.problem && a.problem != OpenProblem::none &&
-           series(a.path).size() < a.path.size() && series(a.path) == series(b.path);
+           a.problem != OpenProblem::writable_by_others && series(a.path).size() < a.path.size() &&
+           series(a.path) == series(b.path);
 }
 
 }  // namespace
@@ -61,6 +68,9 @@ std::string no_joystick_report(const std::vector<PlaceTried>& tried, const Strea
             form.append_name(out, tried[last].path);
         }
         form.append_text(out, reason(tried[first]));
+        if (tried[first].problem == OpenProblem::writable_by_others) {
+            form.append_name(out, tried[first].path);
+        }
         form.append_text(out, "\n");
         first = last + 1;
     }

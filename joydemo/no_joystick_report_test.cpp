@@ -75,14 +75,25 @@ TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
         {"/dev/input/js0", OpenProblem::no_permission, 0},
         {"/tmp/joypad-1000", OpenProblem::foreign_owner, 0},
         {"/tmp/joypad-1001", OpenProblem::not_a_fifo, 0},
+        {"/tmp/pad1", OpenProblem::writable_by_others, 0},
+        {"/tmp/pad2", OpenProblem::writable_by_others, 0},
+        {"/tmp/pad", OpenProblem::symbolic_link, 0},
         {"/x\n\x1b[2J\xc3\xa4\xc2\x9b", OpenProblem::other, 0},
         {"/etc/passwd", OpenProblem::none, S_IFREG},
     };
     const std::string lines =
         "joydemo: /dev/input/js0 darf nicht gelesen werden. Joysticks geh\x94ren meist der "
         "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n"
-        "joydemo: /tmp/joypad-1000 geh\x94rt einem anderen Benutzer.\r\n"
+        "joydemo: /tmp/joypad-1000 geh\x94rt einem anderen Benutzer. Gelesen wird nur eine "
+        "eigene FIFO oder Datei.\r\n"
         "joydemo: /tmp/joypad-1001 ist keine FIFO.\r\n"
+        // Each with its own fix, not as a series.
+        "joydemo: /tmp/pad1 ist auch f\x81r andere beschreibbar. Abhilfe: chmod go-w "
+        "/tmp/pad1\r\n"
+        "joydemo: /tmp/pad2 ist auch f\x81r andere beschreibbar. Abhilfe: chmod go-w "
+        "/tmp/pad2\r\n"
+        "joydemo: /tmp/pad ist ein symbolischer Link. Eine FIFO oder Datei wird nur unter "
+        "ihrem eigenen Namen gelesen.\r\n"
         "joydemo: /x??[2J\xc3\xa4\xc2\x9b l\x84sst sich nicht \x94"
         "ffnen.\r\n"
         "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n";

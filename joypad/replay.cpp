@@ -22,10 +22,15 @@ bool wait_for_reader(StickFifo& fifo, const volatile std::sig_atomic_t& stop_sig
         if (stop_signal != 0) {
             return false;
         }
-        if (fifo.reader_present()) {
+        // The reader is one that has taken the state waiting in the FIFO, as joydemo does
+        // the moment it opens it. A read end opened and closed without reading (a probe,
+        // or another joypad finding out whether one is sending here) takes nothing, so it
+        // starts no pass, and cannot end one by leaving.
+        if (fifo.reader_present() && !fifo.unread()) {
             return true;
         }
-        // One that came and went took the state with it; put it back for the next.
+        // One that came and went took the state with it; put it back for the next. inotify
+        // wakes this wait when someone opens, reads or closes the FIFO.
         fifo.refill(PadState{}, 0);
         pollfd watch{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0};
         ::poll(&watch, 1, static_cast<int>(reader_check_interval.count()));

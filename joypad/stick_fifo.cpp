@@ -16,6 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/stick_file_rule.h"
+
 namespace joypad {
 namespace {
 
@@ -27,23 +29,25 @@ bool same_file(const struct stat& one, const struct stat& other) {
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// What makes a FIFO found at the path unfit, or nullptr. A FIFO that others may write
+// What makes a FIFO found at the path unfit, or nothing. A FIFO that others may write
 // into would let them move the stick under joydemo, and narrowing its mode now would not
 // shut out one who opened it already; so it is refused, not narrowed.
-const char* unfit_fifo(const struct stat& status) {
+std::optional<std::string> unfit_fifo(const struct stat& status, const std::string& path) {
     if (S_ISLNK(status.st_mode)) {
         return "is a symbolic link; joypad takes only a FIFO of your own at that path";
     }
     if (!S_ISFIFO(status.st_mode)) {
         return "exists and is not a FIFO";
     }
-    if (status.st_uid != ::geteuid()) {
-        return "is a FIFO of another user";
+    switch (suite::stick_file_fault(status, ::geteuid())) {
+        case suite::StickFileFault::none:
+            return std::nullopt;
+        case suite::StickFileFault::foreign_owner:
+            return "is a FIFO of another user; choose a path of your own";
+        case suite::StickFileFault::writable_by_others:
+            return "is a FIFO that others may write to (chmod go-w " + path + ", or remove it)";
     }
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return "is a FIFO that others may write to (chmod go-w it, or remove it)";
-    }
-    return nullptr;
+    return std::nullopt;
 }
 
 // What last_words needs, prepared while nothing is in a hurry; a signal handler must
@@ -51,10 +55,33 @@ const char* unfit_fifo(const struct stat& status) {
 struct LastWords {
     int write_fd = -1;
     std::array<char, 4096> made_path{};  // empty: the FIFO is not joypad's to remove
+    dev_t made_device = 0;
+    ino_t made_inode = 0;
     std::array<unsigned char, sizeof(Snapshot)> centred{};
 };
 LastWords last_words_state;
 volatile std::sig_atomic_t last_words_armed = 0;
+
+// How often a start tries again when the path changes under it (the FIFO of a joypad
+// that just ended going away, a name of its own already taken), before it gives up.
+constexpr int most_opening_attempts = 8;
+
+// Every end joypad opens: without waiting, never as a terminal, never through a link,
+// and not handed on.
+constexpr int end_flags = O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+
+// A name beside `path` (a link must stay in one file system) that nobody else uses.
+std::string staging_path(const std::string& path, int attempt) {
+    return path + ".joypad-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+}
+
+// Whether `path` still names the FIFO open on `fd`: a FIFO that was replaced at its path
+// is not this joypad's to remove.
+bool still_at_path(const char* path, int fd) {
+    struct stat at_path {};
+    struct stat held {};
+    return ::lstat(path, &at_path) == 0 && ::fstat(fd, &held) == 0 && same_file(at_path, held);
+}
 
 std::string descriptor_path(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
@@ -84,54 +111,24 @@ int open_other_end(int fd, const std::string& path, int flags) {
 }  // namespace
 
 StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
-    struct stat found {};
-    if (::lstat(path_.c_str(), &found) != 0) {
-        if (errno != ENOENT || ::mkfifo(path_.c_str(), 0600) != 0 ||
-            ::lstat(path_.c_str(), &found) != 0) {
+    for (int attempt = 0; write_fd_ < 0; ++attempt) {
+        struct stat found {};
+        if (::lstat(path_.c_str(), &found) == 0) {
+            open_found(found);
+        } else if (errno != ENOENT || attempt == most_opening_attempts) {
             fail(errno, "cannot create the FIFO " + path_);
+        } else {
+            create();  // leaves write_fd_ at -1 when another FIFO came to the path first
         }
-        created_ = true;
-    }
-    if (const char* reason = unfit_fifo(found)) {
-        // A refusal, not a failed call: no system error text belongs after it.
-        throw std::runtime_error(path_ + " " + reason);
-    }
-    const auto give_up = [&](int error, const std::string& what) {
-        if (write_fd_ >= 0) {
-            ::close(write_fd_);
-        }
-        if (created_) {
-            ::unlink(path_.c_str());
-        }
-        fail(error, what);
-    };
-    // Linux opens a FIFO's read end at once, without waiting for a writer; with it open,
-    // so does the write end. O_NOFOLLOW and the comparison with what lstat saw make sure
-    // it is the checked FIFO that is opened, even if the path was swapped meanwhile.
-    const int read_fd =
-        ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (read_fd < 0) {
-        give_up(errno, "cannot open " + path_);
-    }
-    struct stat opened {};
-    if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened)) {
-        ::close(read_fd);
-        give_up(EAGAIN, path_ + " changed while it was opened");
-    }
-    write_fd_ = open_other_end(read_fd, path_, O_WRONLY);
-    const int open_error = errno;
-    ::close(read_fd);
-    if (write_fd_ < 0) {
-        give_up(open_error, "cannot open " + path_ + " for writing");
-    }
-    // Two writers would mix their snapshots into records that mean nothing.
-    if (::flock(write_fd_, LOCK_EX | LOCK_NB) != 0) {
-        give_up(errno, "another joypad is sending on " + path_);
     }
     last_words_state.write_fd = write_fd_;
     last_words_state.made_path.fill('\0');
-    if (created_ && path_.size() < last_words_state.made_path.size()) {
+    struct stat held {};
+    if (created_ && path_.size() < last_words_state.made_path.size() &&
+        ::fstat(write_fd_, &held) == 0) {
         std::memcpy(last_words_state.made_path.data(), path_.data(), path_.size());
+        last_words_state.made_device = held.st_dev;
+        last_words_state.made_inode = held.st_ino;
     }
     std::size_t offset = 0;
     for (const auto& record : encode_snapshot(PadState{}, 0, false)) {
@@ -139,9 +136,10 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
         offset += record.size();
     }
     last_words_armed = 1;
-    // Without inotify joypad still works; it just looks for readers less promptly.
+    // Without inotify joypad still works; it just looks for readers less promptly. A read
+    // wakes it too: a replay waits for its reader to take the state (see replay.h).
     watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    constexpr std::uint32_t events = IN_OPEN | IN_CLOSE;
+    constexpr std::uint32_t events = IN_OPEN | IN_CLOSE | IN_ACCESS;
     if (watch_fd_ >= 0 &&
         ::inotify_add_watch(watch_fd_, descriptor_path(write_fd_).c_str(), events) < 0 &&
         ::inotify_add_watch(watch_fd_, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
@@ -150,18 +148,111 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     }
 }
 
+void StickFifo::open_found(const struct stat& found) {
+    if (const auto reason = unfit_fifo(found, path_)) {
+        // A refusal, not a failed call: no system error text belongs after it.
+        throw std::runtime_error(path_ + " " + *reason);
+    }
+    // The write end first, and the lock on it: a write end is nobody's reader, so a joypad
+    // already sending on this FIFO, which watches its readers, does not see this one come
+    // and go. O_NOFOLLOW and the comparison with what lstat saw make sure it is the
+    // checked FIFO that is opened, even if the path was swapped meanwhile.
+    int fd = ::open(path_.c_str(), O_WRONLY | end_flags);
+    if (fd < 0 && errno == ENXIO) {
+        // Nobody reads, and Linux opens a write end without waiting only beside a read
+        // end. A joypad already here may see this read end for a moment, but as it takes
+        // nothing, never as its reader.
+        const int read_fd = ::open(path_.c_str(), O_RDONLY | end_flags);
+        if (read_fd < 0) {
+            fail(errno, "cannot open " + path_);
+        }
+        struct stat opened {};
+        if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened)) {
+            ::close(read_fd);
+            fail(EAGAIN, path_ + " changed while it was opened");
+        }
+        fd = open_other_end(read_fd, path_, O_WRONLY);
+        const int open_error = errno;
+        ::close(read_fd);
+        errno = open_error;
+    }
+    if (fd < 0) {
+        fail(errno, "cannot open " + path_ + " for writing");
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened, path_)) {
+        ::close(fd);
+        fail(EAGAIN, path_ + " changed while it was opened");
+    }
+    // Two writers would mix their snapshots into records that mean nothing. The FIFO is
+    // the other joypad's then, and stays.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        fail(error, "another joypad is sending on " + path_);
+    }
+    write_fd_ = fd;
+}
+
+void StickFifo::create() {
+    // Made under a name of its own and locked before it appears at the path, so that of
+    // joypads starting together the one that made the FIFO is the one that keeps it, and
+    // no other can take it, or remove it, in between.
+    std::string staged;
+    for (int attempt = 0;; ++attempt) {
+        staged = staging_path(path_, attempt);
+        if (::mkfifo(staged.c_str(), 0600) == 0) {
+            break;
+        }
+        if (errno != EEXIST || attempt == most_opening_attempts) {
+            fail(errno, "cannot create the FIFO " + path_);
+        }
+    }
+    const int read_fd = ::open(staged.c_str(), O_RDONLY | end_flags);
+    struct stat made {};
+    int fd = -1;
+    if (read_fd >= 0 && ::fstat(read_fd, &made) == 0 && S_ISFIFO(made.st_mode) &&
+        !unfit_fifo(made, path_)) {
+        fd = open_other_end(read_fd, staged, O_WRONLY);
+    }
+    int error = errno;
+    if (read_fd >= 0) {
+        ::close(read_fd);
+    }
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    // link, unlike rename, never replaces what came to the path meanwhile.
+    const bool linked = fd >= 0 && ::link(staged.c_str(), path_.c_str()) == 0;
+    if (fd >= 0 && !linked) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+    }
+    ::unlink(staged.c_str());
+    if (linked) {
+        write_fd_ = fd;
+        created_ = true;
+    } else if (error != EEXIST) {
+        fail(error, "cannot create the FIFO " + path_);
+    }
+}
+
 StickFifo::~StickFifo() {
     last_words_armed = 0;
     if (last_sent_ != PadState{}) {
         centre();
     }
+    // Still under the lock, so no other joypad has taken the FIFO meanwhile.
+    if (created_ && still_at_path(path_.c_str(), write_fd_)) {
+        ::unlink(path_.c_str());
+    }
     if (watch_fd_ >= 0) {
         ::close(watch_fd_);
     }
     ::close(write_fd_);
-    if (created_) {
-        ::unlink(path_.c_str());
-    }
 }
 
 Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool initial) {
@@ -237,7 +328,12 @@ void StickFifo::last_words() {
     [[maybe_unused]] const ssize_t written =
         ::write(last_words_state.write_fd, last_words_state.centred.data(),
                 last_words_state.centred.size());
-    if (last_words_state.made_path[0] != '\0') {
+    // Only the FIFO this joypad made, if the path still names it (lstat is safe here).
+    struct stat at_path {};
+    if (last_words_state.made_path[0] != '\0' &&
+        ::lstat(last_words_state.made_path.data(), &at_path) == 0 &&
+        at_path.st_dev == last_words_state.made_device &&
+        at_path.st_ino == last_words_state.made_inode) {
         ::unlink(last_words_state.made_path.data());
     }
 }

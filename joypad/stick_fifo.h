@@ -20,6 +20,8 @@
 #include <span>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "joypad/pad_state.h"
 
 namespace joypad {
@@ -27,12 +29,15 @@ namespace joypad {
 class StickFifo {
   public:
     // Creates the FIFO at `path` with mode 0600 unless one is there already, and opens
-    // it. An existing FIFO is used only when it is this user's own, no symbolic link, and
-    // nobody else may write into it; otherwise, and when another joypad is sending on it,
-    // throws std::system_error with a message that says so.
+    // it. An existing FIFO is used only when it is this user's own (or root's), no
+    // symbolic link, and nobody else may write into it (common/stick_file_rule.h);
+    // otherwise throws std::runtime_error with a message that says so, and when another
+    // joypad is sending on it std::system_error. A joypad holds an flock on its write end
+    // for as long as it runs; one that is refused leaves the FIFO as it found it.
     explicit StickFifo(std::string path);
     // Sends the centred stick with both buttons up, unless that was the last state sent,
-    // so that a reader is never left with a pushed stick; removes the FIFO if it made it.
+    // so that a reader is never left with a pushed stick; removes the FIFO if it made it
+    // and the path still names it.
     ~StickFifo();
     StickFifo(const StickFifo&) = delete;
     StickFifo& operator=(const StickFifo&) = delete;
@@ -58,7 +63,7 @@ class StickFifo {
     // For poll: the write end reports POLLERR (asked for or not) once the last reader
     // has gone; only worth watching while one is present.
     int write_fd() const { return write_fd_; }
-    // Readable when someone opens or closes the FIFO; -1 without inotify.
+    // Readable when someone opens, reads or closes the FIFO; -1 without inotify.
     int watch_fd() const { return watch_fd_; }
     // Takes the waiting notices away. Does not wait.
     void drain_watch() const;
@@ -69,6 +74,11 @@ class StickFifo {
     static void last_words();
 
   private:
+    // Opens and locks the FIFO found at the path, or throws.
+    void open_found(const struct stat& found);
+    // Makes the FIFO, locked, at the path; leaves it unopened when something else came to
+    // the path first.
+    void create();
     int open_read_end() const;
     void take_back_unread(int read_fd);
 

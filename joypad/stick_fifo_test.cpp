@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,53 @@ TEST_F(StickFifoTest, OneJoypadPerFifo) {
     EXPECT_TRUE(fs::is_fifo(path_)) << "the first one's FIFO stays";
 }
 
+TEST_F(StickFifoTest, ARefusedSecondJoypadLeavesTheFirstAsItWas) {
+    StickFifo fifo(path_);
+    fifo.publish(PadState{.fire_1 = true}, 3, true);
+    struct stat made {};
+    ASSERT_EQ(::stat(path_.c_str(), &made), 0);
+    // Refused alike whether a reader is there (the write end is enough to find the lock
+    // taken) or not (a read end is needed for a moment, and takes nothing).
+    for (const bool with_reader : {false, true}) {
+        const int reader = with_reader ? ::open(path_.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        EXPECT_THROW(StickFifo{path_}, std::system_error) << with_reader;
+        struct stat after {};
+        ASSERT_EQ(::stat(path_.c_str(), &after), 0) << "the FIFO stays in place";
+        EXPECT_EQ(after.st_ino, made.st_ino);
+        EXPECT_TRUE(fifo.unread()) << "nothing was taken from the pipe";
+        if (reader >= 0) {
+            ::close(reader);
+        }
+    }
+    EXPECT_FALSE(fifo.reader_present());
+    const std::vector<js_event> events = read_as_joydemo(path_);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(seen(events[2]), (Seen{JS_EVENT_BUTTON | JS_EVENT_INIT, 0, 1}));
+    // Made under a name of its own and moved into place: nothing else is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory_), fs::directory_iterator{}), 1);
+}
+
+TEST_F(StickFifoTest, RemovesOnlyTheFifoItMadeWhileThePathStillNamesIt) {
+    const std::string other = (directory_ / "other").string();
+    for (const bool by_signal : {false, true}) {
+        {
+            StickFifo fifo(path_);
+            // A reader, so that the last words are not written into a pipe nobody reads.
+            const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            // Replaced at its path meanwhile, by the user or a joypad that came after.
+            ASSERT_EQ(::mkfifo(other.c_str(), 0600), 0);
+            ASSERT_EQ(::rename(other.c_str(), path_.c_str()), 0);
+            if (by_signal) {
+                StickFifo::last_words();
+            }
+            ::close(reader);
+        }
+        EXPECT_TRUE(fs::is_fifo(path_)) << "the one that took its place stays; " << by_signal;
+        ASSERT_EQ(::unlink(path_.c_str()), 0);
+    }
+}
+
 TEST_F(StickFifoTest, ManyUnreadPublicationsNeverFillThePipe) {
     StickFifo fifo(path_);
     for (std::uint32_t time_ms = 0; time_ms < 10000; ++time_ms) {
@@ -208,10 +256,25 @@ TEST_F(StickFifoTest, RefusesAPathTakenByAnotherKindOfFile) {
         const std::string open_fifo = (directory_ / ("open" + std::to_string(mode))).string();
         ASSERT_EQ(::mkfifo(open_fifo.c_str(), 0600), 0);
         ASSERT_EQ(::chmod(open_fifo.c_str(), mode), 0);
-        EXPECT_EQ(refusal(open_fifo),
-                  open_fifo + " is a FIFO that others may write to (chmod go-w it, or remove it)")
-            << mode;
+        std::string expected = open_fifo;
+        expected += " is a FIFO that others may write to (chmod go-w ";
+        expected += open_fifo;
+        expected += ", or remove it)";
+        EXPECT_EQ(refusal(open_fifo), expected) << mode;
         EXPECT_TRUE(fs::is_fifo(open_fifo));
+    }
+    // Readable by others is no harm.
+    const std::string readable = (directory_ / "readable").string();
+    ASSERT_EQ(::mkfifo(readable.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(readable.c_str(), 0644), 0);
+    EXPECT_EQ(refusal(readable), "taken");
+    if (::geteuid() == 0) {
+        // Another user's FIFO, as one planted at a path in /tmp would be.
+        const std::string foreign = (directory_ / "foreign").string();
+        ASSERT_EQ(::mkfifo(foreign.c_str(), 0600), 0);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(refusal(foreign),
+                  foreign + " is a FIFO of another user; choose a path of your own");
     }
 }
 

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/stick_file_rule.h"
+
 namespace joydemo {
 namespace {
 
@@ -37,6 +39,19 @@ bool acceptable_type(mode_t mode) {
     return S_ISCHR(mode) || S_ISFIFO(mode) || S_ISREG(mode);
 }
 
+// What the one rule finds wrong with a FIFO or regular file opened as the stick.
+OpenProblem stick_file_problem(const struct stat& status) {
+    switch (suite::stick_file_fault(status, ::getuid())) {
+        case suite::StickFileFault::none:
+            return OpenProblem::none;
+        case suite::StickFileFault::foreign_owner:
+            return OpenProblem::foreign_owner;
+        case suite::StickFileFault::writable_by_others:
+            return OpenProblem::writable_by_others;
+    }
+    return OpenProblem::other;
+}
+
 // What keeps `status` from being the user's own FIFO, or `none`.
 OpenProblem own_fifo_problem(const struct stat& status) {
     if (S_ISLNK(status.st_mode)) {
@@ -45,7 +60,21 @@ OpenProblem own_fifo_problem(const struct stat& status) {
     if (!S_ISFIFO(status.st_mode)) {
         return OpenProblem::not_a_fifo;
     }
-    return status.st_uid == ::getuid() ? OpenProblem::none : OpenProblem::foreign_owner;
+    return stick_file_problem(status);
+}
+
+// What keeps the descriptor with `status` from being a named device, or `none`.
+// `through_link`: the path was a symbolic link, which a device node may be (the udev names
+// in /dev/input/by-id) but a FIFO or file must not: its owner would be the link's target's,
+// and the link anyone's.
+OpenProblem named_device_problem(const struct stat& status, bool through_link) {
+    if (!acceptable_type(status.st_mode)) {
+        return OpenProblem::not_a_joystick;
+    }
+    if (S_ISCHR(status.st_mode)) {
+        return OpenProblem::none;
+    }
+    return through_link ? OpenProblem::symbolic_link : stick_file_problem(status);
 }
 
 }  // namespace
@@ -54,7 +83,7 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
     OpenedDevice opened;
     // O_NOCTTY: a terminal named as the joystick must not become the controlling
     // terminal of a joydemo started without one, whose hang-up would then end it.
-    int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (rule == OpenRule::own_fifo) {
         // Looked at before opening, so that a device or someone else's FIFO planted at
         // the path is not even opened; checked again on the descriptor below, which is
@@ -68,9 +97,14 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
         if (opened.problem != OpenProblem::none) {
             return opened;
         }
-        flags |= O_NOFOLLOW;
     }
-    const int fd = ::open(path.c_str(), flags);
+    // A link is told apart on opening, not by looking at the path first, which could be
+    // swapped in between; only a device is then opened through it.
+    int fd = ::open(path.c_str(), flags | O_NOFOLLOW);
+    const bool through_link = fd < 0 && errno == ELOOP && rule == OpenRule::any_device;
+    if (through_link) {
+        fd = ::open(path.c_str(), flags);
+    }
     if (fd < 0) {
         const int error = errno;
         if (error == ENXIO) {
@@ -92,9 +126,8 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
         opened.problem = OpenProblem::other;
         return opened;
     }
-    opened.problem = rule == OpenRule::own_fifo        ? own_fifo_problem(status)
-                     : acceptable_type(status.st_mode) ? OpenProblem::none
-                                                       : OpenProblem::not_a_joystick;
+    opened.problem = rule == OpenRule::own_fifo ? own_fifo_problem(status)
+                                                : named_device_problem(status, through_link);
     if (opened.problem != OpenProblem::none) {
         ::close(fd);
         return opened;

@@ -30,18 +30,23 @@ inline constexpr const char* default_joystick_device = "/dev/input/js0";
 // Why a path gave no joystick to read.
 enum class OpenProblem {
     none,
-    missing,         // nothing by that name, or a directory on the way is missing
-    no_permission,   // the user may not read it
-    not_a_joystick,  // a directory, socket or block device
-    symbolic_link,   // refused where only the user's own FIFO will do
-    foreign_owner,   // a FIFO of another user where only the user's own will do
-    not_a_fifo,      // something else where only the user's own FIFO will do
-    other,           // any other failure to open
+    missing,             // nothing by that name, or a directory on the way is missing
+    no_permission,       // the user may not read it
+    not_a_joystick,      // a directory, socket or block device
+    symbolic_link,       // a FIFO or file reached through a link, or any link where only
+                         // the user's own FIFO will do
+    foreign_owner,       // a FIFO or file of another user
+    writable_by_others,  // a FIFO or file that the group or others may write into
+    not_a_fifo,          // something else where only the user's own FIFO will do
+    other,               // any other failure to open
 };
 
 // What the path may name. The device the user names may be any character device, FIFO
 // or regular file; joypad's default FIFO sits where others may create files (/tmp), so
-// only a FIFO of the user's own, reached without a symbolic link, is taken there.
+// only a FIFO is taken there. Whichever the rule, a FIFO or file is taken only when it
+// is the user's own (or root's), reached without a symbolic link and writable by nobody
+// else (common/stick_file_rule.h), since whoever may write into it moves the stick; a
+// device node (/dev/input/js0, the group input's) is the system's, also through a link.
 enum class OpenRule { any_device, own_fifo };
 
 // A descriptor opened for reading without blocking, safe to keep: it cannot become the

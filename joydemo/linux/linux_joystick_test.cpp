@@ -218,6 +218,15 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
     make_file(in_directory("file"), "bytes");
     ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
     ASSERT_EQ(symlink("fifo", in_directory("link").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", in_directory("device_link").c_str()), 0);
+    // Readable by others is no harm; writable by the group or others is (umask 002 gives
+    // the group write access).
+    make_fifo(in_directory("readable_fifo"));
+    ASSERT_EQ(chmod(in_directory("readable_fifo").c_str(), 0644), 0);
+    make_fifo(in_directory("group_fifo"));
+    ASSERT_EQ(chmod(in_directory("group_fifo").c_str(), 0664), 0);
+    make_file(in_directory("open_file"), "bytes");
+    ASSERT_EQ(chmod(in_directory("open_file").c_str(), 0606), 0);
     const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -237,7 +246,11 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
         {in_directory("file/js0"), OpenRule::any_device, OpenProblem::missing},
         {in_directory("fifo"), OpenRule::any_device, OpenProblem::none},
         {in_directory("file"), OpenRule::any_device, OpenProblem::none},
-        {in_directory("link"), OpenRule::any_device, OpenProblem::none},
+        {in_directory("link"), OpenRule::any_device, OpenProblem::symbolic_link},
+        {in_directory("device_link"), OpenRule::any_device, OpenProblem::none},
+        {in_directory("readable_fifo"), OpenRule::any_device, OpenProblem::none},
+        {in_directory("group_fifo"), OpenRule::any_device, OpenProblem::writable_by_others},
+        {in_directory("open_file"), OpenRule::any_device, OpenProblem::writable_by_others},
         {"/dev/null", OpenRule::any_device, OpenProblem::none},
         {in_directory("directory"), OpenRule::any_device, OpenProblem::not_a_joystick},
         {socket_path, OpenRule::any_device, OpenProblem::not_a_joystick},
@@ -246,6 +259,8 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
         {in_directory("file"), OpenRule::own_fifo, OpenProblem::not_a_fifo},
         {"/dev/null", OpenRule::own_fifo, OpenProblem::not_a_fifo},
         {in_directory("missing"), OpenRule::own_fifo, OpenProblem::missing},
+        {in_directory("readable_fifo"), OpenRule::own_fifo, OpenProblem::none},
+        {in_directory("group_fifo"), OpenRule::own_fifo, OpenProblem::writable_by_others},
     };
     for (const Case& c : cases) {
         const OpenedDevice opened = open_joystick_device(c.path, c.rule);
@@ -260,12 +275,20 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
     close(socket_fd);
 
     if (getuid() == 0) {
-        // Root can hand a FIFO to another user: one that is not the user's own is
-        // refused where only the user's own will do.
+        // Root can hand a FIFO or file to another user: one that is not the user's own
+        // is refused, named or not (a device node, root's and writable by all as
+        // /dev/null is, is the system's and taken).
         const std::string foreign = in_directory("foreign");
         make_fifo(foreign);
         ASSERT_EQ(chown(foreign.c_str(), 65534, 65534), 0);
+        const std::string foreign_file = in_directory("foreign_file");
+        make_file(foreign_file, "bytes");
+        ASSERT_EQ(chown(foreign_file.c_str(), 65534, 65534), 0);
         EXPECT_EQ(open_joystick_device(foreign, OpenRule::own_fifo).problem,
+                  OpenProblem::foreign_owner);
+        EXPECT_EQ(open_joystick_device(foreign, OpenRule::any_device).problem,
+                  OpenProblem::foreign_owner);
+        EXPECT_EQ(open_joystick_device(foreign_file, OpenRule::any_device).problem,
                   OpenProblem::foreign_owner);
     } else {  // root may read anything
         make_file(in_directory("unreadable"), "");
