@@ -120,7 +120,7 @@ TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
 // joydemo shows its screen, which into a pipe ends it at once with status 1.
 TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
     const bool as_root = getuid() == 0;
-    ASSERT_EQ(chmod(directory_.c_str(), 01777), 0);  // as /tmp is
+    ASSERT_EQ(chmod(directory_.path().c_str(), 01777), 0);  // as /tmp is
     struct Case {
         std::string name;
         std::string make;    // the shell command that makes it, as the user or nobody
