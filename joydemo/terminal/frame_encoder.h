@@ -55,8 +55,11 @@ class TerminalFrame {
     std::vector<TerminalCell> cells_;
 };
 
-// The one line shown when the terminal cannot hold the whole screen.
-inline constexpr std::string_view too_small_message = "Das Terminal ist kleiner als 80x25 Zeichen.";
+// The one line shown when the terminal cannot hold the whole screen: what is needed and
+// how to get it, the need first, as a narrow terminal cuts the rest (code page 437).
+inline constexpr std::string_view too_small_message =
+    "Terminal zu klein: 80x25 Zeichen n\x94tig. Fenster vergr\x94\xE1"
+    "ern.";
 
 // The screen at the top left of a terminal of `width` x `height` cells, the rest in the
 // border colour, as far as a frame reaches. A terminal too small for the screen shows as
