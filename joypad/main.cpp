@@ -100,6 +100,16 @@ void show(const std::string& text) {
     [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
 }
 
+// Ends the status line on every way out of the key loop, a failure's included, so that
+// what follows (the shell's prompt, the failure's message) starts on a line of its own.
+class StatusLineEnd {
+  public:
+    StatusLineEnd() = default;
+    ~StatusLineEnd() { show("\r\n"); }
+    StatusLineEnd(const StatusLineEnd&) = delete;
+    StatusLineEnd& operator=(const StatusLineEnd&) = delete;
+};
+
 class ElapsedClock {
   public:
     milliseconds now() const {
@@ -260,6 +270,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
     show(joypad::help_text(suite::shown_name(fifo.path())));
+    const StatusLineEnd status_line_end;
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
@@ -299,7 +310,6 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     }
     // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
     send(joypad::PadState{}, clock.now(), false);
-    show("\r\n");
     return 0;
 }
 

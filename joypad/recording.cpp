@@ -115,10 +115,30 @@ Recording load_recording(const std::string& path) {
 }
 
 RecordingWriter::RecordingWriter(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                 0666);
+    // Without O_NONBLOCK a FIFO at the path would hold joypad in open until someone read
+    // it, before it could clean up after a signal; a FIFO nobody reads says ENXIO, which
+    // no regular file does. On a regular file the flag changes nothing.
+    fd_ =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    const std::string refusal = path + " is not a regular file; --record writes only into one";
+    if (fd_ < 0 && errno == ENXIO) {
+        throw std::runtime_error(refusal);
+    }
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    }
+    // A device or a FIFO with a reader would take the records with nobody to keep them,
+    // or block a write.
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd_);
+        throw std::runtime_error(refusal);
     }
 }
 

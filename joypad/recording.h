@@ -51,10 +51,12 @@ inline constexpr std::size_t recording_byte_limit = 64 * 1024 * 1024;
 // and, for a broken one, the offset of the fault.
 Recording load_recording(const std::string& path);
 
-// The file that --record writes: created or emptied, never through a symbolic link.
+// The file that --record writes: created or emptied, never through a symbolic link, and
+// a regular file: opening never waits (as it would for a FIFO's reader).
 class RecordingWriter {
   public:
-    // Throws std::system_error when the file cannot be made.
+    // Throws std::system_error when the file cannot be made, std::runtime_error when the
+    // path names something else than a regular file.
     explicit RecordingWriter(const std::string& path);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;

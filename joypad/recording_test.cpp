@@ -7,9 +7,13 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/joystick.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -107,6 +111,31 @@ TEST(Recording, WrittenAndLoadedBackAsTheSameBytes) {
             << error.what();
     }
     EXPECT_THROW(load_recording((directory / "missing").string()), std::runtime_error);
+}
+
+TEST(Recording, TheWriterTakesARegularFileOnlyAndNeverWaitsInOpen) {
+    const test_support::TemporaryDirectory temporary;
+    const std::string fifo = temporary.in("fifo.js");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refusal = " is not a regular file; --record writes only into one";
+    const auto refused = [](const std::string& path) -> std::string {
+        try {
+            RecordingWriter writer(path);
+        } catch (const std::system_error& error) {
+            return std::string("system error: ") + error.what();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "taken";
+    };
+    // A FIFO nobody reads would have held open until a reader came.
+    EXPECT_EQ(refused(fifo), fifo + refusal);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(refused(fifo), fifo + refusal);
+    ::close(reader);
+    EXPECT_EQ(refused("/dev/null"), "/dev/null" + refusal);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace
