@@ -96,12 +96,16 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
         // A refusal, not a failed call: no system error text belongs after it.
         throw std::runtime_error(path_ + " " + reason);
     }
+    // A refusal (`error` 0) is no failed call: no system error's text belongs after it.
     const auto give_up = [&](int error, const std::string& what) {
         if (write_fd_ >= 0) {
             ::close(write_fd_);
         }
         if (created_) {
             ::unlink(path_.c_str());
+        }
+        if (error == 0) {
+            throw std::runtime_error(what);
         }
         fail(error, what);
     };
@@ -116,7 +120,7 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     struct stat opened {};
     if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened)) {
         ::close(read_fd);
-        give_up(EAGAIN, path_ + " changed while it was opened");
+        give_up(0, path_ + " changed while it was opened");
     }
     write_fd_ = open_other_end(read_fd, path_, O_WRONLY);
     const int open_error = errno;
@@ -126,7 +130,11 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     }
     // Two writers would mix their snapshots into records that mean nothing.
     if (::flock(write_fd_, LOCK_EX | LOCK_NB) != 0) {
-        give_up(errno, "another joypad is sending on " + path_);
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            give_up(0, "another joypad is sending on " + path_);
+        }
+        give_up(error, "cannot lock " + path_);
     }
     last_words_state.write_fd = write_fd_;
     last_words_state.made_path.fill('\0');

@@ -29,7 +29,8 @@ class StickFifo {
     // Creates the FIFO at `path` with mode 0600 unless one is there already, and opens
     // it. An existing FIFO is used only when it is this user's own, no symbolic link, and
     // nobody else may write into it; otherwise, and when another joypad is sending on it,
-    // throws std::system_error with a message that says so.
+    // throws std::runtime_error with a message that says so (a refusal, without a system
+    // error's text), and std::system_error when a call fails.
     explicit StickFifo(std::string path);
     // Sends the centred stick with both buttons up, unless that was the last state sent,
     // so that a reader is never left with a pushed stick; removes the FIFO if it made it.

@@ -154,7 +154,9 @@ TEST_F(StickFifoTest, OneJoypadPerFifo) {
         StickFifo second(path_);
         ADD_FAILURE() << "a second writer was let in";
     } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find("another joypad"), std::string::npos);
+        ADD_FAILURE() << "a refusal with a system error's text: " << error.what();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "another joypad is sending on " + path_);
     }
     EXPECT_TRUE(fs::is_fifo(path_)) << "the first one's FIFO stays";
 }
