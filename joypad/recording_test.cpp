@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -30,6 +31,15 @@ std::vector<unsigned char> records(const std::vector<js_event>& events) {
     return bytes;
 }
 
+std::vector<RecordBatch> batches_of(const Recording& recording) {
+    std::vector<RecordBatch> batches;
+    BatchCursor cursor(recording);
+    while (const std::optional<RecordBatch> batch = cursor.next()) {
+        batches.push_back(*batch);
+    }
+    return batches;
+}
+
 js_event axis(std::uint32_t time, std::int16_t value) {
     return {.time = time, .value = value, .type = JS_EVENT_AXIS, .number = 0};
 }
@@ -43,19 +53,22 @@ TEST(Recording, RecordsFallDueFromTheFirstAndGoTogetherWhenTheyShareATime) {
                  axis(6000, 0)}));
     ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
     const auto& recording = std::get<Recording>(parsed);
-    ASSERT_EQ(recording.batches.size(), 3u);
-    EXPECT_EQ(recording.batches[0].due.count(), 0);
-    EXPECT_EQ(recording.records(recording.batches[0]).size(), 16u);
-    EXPECT_EQ(recording.batches[1].due.count(), 250);
-    EXPECT_EQ(recording.batches[1].first_byte, 16u);
-    EXPECT_EQ(recording.batches[2].due.count(), 1000);
-    EXPECT_EQ(recording.records(recording.batches[2]).size(), 8u);
+    const std::vector<RecordBatch> batches = batches_of(recording);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].due.count(), 0);
+    EXPECT_EQ(recording.records(batches[0]).size(), 16u);
+    EXPECT_EQ(batches[1].due.count(), 250);
+    EXPECT_EQ(batches[1].first_byte, 16u);
+    EXPECT_EQ(batches[2].due.count(), 1000);
+    EXPECT_EQ(recording.records(batches[2]).size(), 8u);
 }
 
 TEST(Recording, TheKernelsCounterMayWrap) {
     auto parsed = parse_recording(records({axis(0xFFFF'FF00u, 1), axis(0x100u, 2)}));
     ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
-    EXPECT_EQ(std::get<Recording>(parsed).batches[1].due.count(), 0x200);
+    const std::vector<RecordBatch> batches = batches_of(std::get<Recording>(parsed));
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1].due.count(), 0x200);
 }
 
 TEST(Recording, ABrokenFileIsNamedAtItsFirstFault) {
