@@ -45,6 +45,21 @@ class JoydemoProcess : public ::testing::Test {
     test_support::TemporaryDirectory directory_;
 };
 
+// The terminal's session fails to start when the signal pipe finds no descriptors left:
+// joydemo still says so in German and ends with status 1.
+TEST_F(JoydemoProcess, ASessionThatCannotStartIsReportedInGerman) {
+    const ProcessResult result = test_support::run(
+        {.program = "/bin/sh",
+         .args = {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\"",
+                  joydemo_},
+         .kind = StdinKind::file});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(
+        result.err,
+        "joydemo: Die Signalbehandlung konnte nicht eingerichtet werden: Too many open files\n");
+    EXPECT_EQ(result.out, "");
+}
+
 TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
     ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
     ASSERT_EQ(

@@ -21,6 +21,7 @@
 
 #include "common/ending_signals.h"
 #include "common/joypad_fifo_path.h"
+#include "common/shown_name.h"
 #include "common/standard_descriptors.h"
 #include "common/terminal/input_tokenizer.h"
 #include "common/terminal/raw_session.h"
@@ -98,6 +99,16 @@ void show(const std::string& text) {
     // terminal that refuses them has gone, which the key read finds (the end of its input).
     [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
 }
+
+// Ends the status line on every way out of the key loop, a failure's included, so that
+// what follows (the shell's prompt, the failure's message) starts on a line of its own.
+class StatusLineEnd {
+  public:
+    StatusLineEnd() = default;
+    ~StatusLineEnd() { show("\r\n"); }
+    StatusLineEnd(const StatusLineEnd&) = delete;
+    StatusLineEnd& operator=(const StatusLineEnd&) = delete;
+};
 
 class ElapsedClock {
   public:
@@ -258,7 +269,8 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
-    show(joypad::help_text(fifo.path()));
+    show(joypad::help_text(suite::shown_name(fifo.path())));
+    const StatusLineEnd status_line_end;
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
@@ -298,7 +310,6 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     }
     // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
     send(joypad::PadState{}, clock.now(), false);
-    show("\r\n");
     return 0;
 }
 
@@ -308,8 +319,9 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path) 
     note_ending_signals_for_the_replay();
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
-    show("joypad: replaying " + *options.replay_file + " on " + fifo.path() +
-         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + fifo.path() + " joydemo\n");
+    const std::string shown_fifo = suite::shown_name(fifo.path());
+    show("joypad: replaying " + suite::shown_name(*options.replay_file) + " on " + shown_fifo +
+         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " joydemo\n");
     joypad::replay(fifo, recording, options.loop, replay_stop_signal);
     ending_signal = replay_stop_signal;
     return 0;
@@ -328,7 +340,8 @@ int run_command_line(std::span<const char* const> arguments) {
                                                             : joypad::version_text());
     }
     if (const auto* error = std::get_if<joypad::UsageError>(&parsed)) {
-        std::fprintf(stderr, "joypad: %s\n%s", error->message.c_str(),
+        // The message may quote an argument, which is shown as any name is.
+        std::fprintf(stderr, "joypad: %s\n%s", suite::shown_name(error->message).c_str(),
                      joypad::usage_text().c_str());
         return 2;
     }
@@ -358,7 +371,9 @@ int main(int argc, char** argv) {
         status = run_command_line(std::span<const char* const>(
             argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "joypad: %s\n", error.what());
+        // Every message is joypad's own ASCII words around a path or a file name; shown
+        // this way, no name in it can act on the terminal.
+        std::fprintf(stderr, "joypad: %s\n", suite::shown_name(error.what()).c_str());
         status = 1;
     }
     if (ending_signal != 0) {

@@ -26,6 +26,13 @@ std::uint8_t type_of(std::span<const unsigned char> record) {
     return event.type;
 }
 
+// Milliseconds from the record before. Unsigned arithmetic wraps as the counter does; a
+// step of more than half its range can only be a step back.
+std::uint32_t step_between(std::uint32_t previous_time, std::uint32_t time) {
+    return time - previous_time;
+}
+constexpr std::uint32_t longest_step = UINT32_MAX / 2;
+
 bool known_type(std::uint8_t type) {
     const auto kind = static_cast<std::uint8_t>(type & ~JS_EVENT_INIT);
     return kind == JS_EVENT_BUTTON || kind == JS_EVENT_AXIS;
@@ -38,9 +45,7 @@ std::variant<Recording, RecordingFault> parse_recording(std::vector<unsigned cha
         return RecordingFault{0, "holds no records"};
     }
     const std::size_t whole = bytes.size() - bytes.size() % event_record_bytes;
-    Recording recording;
     std::uint32_t previous_time = 0;
-    std::uint64_t elapsed_ms = 0;
     for (std::size_t offset = 0; offset < whole; offset += event_record_bytes) {
         const auto record = std::span(bytes).subspan(offset, event_record_bytes);
         if (!known_type(type_of(record))) {
@@ -51,29 +56,43 @@ std::variant<Recording, RecordingFault> parse_recording(std::vector<unsigned cha
         if (offset == 0) {
             previous_time = time;
         }
-        // Unsigned arithmetic wraps as the counter does; a step of more than half its
-        // range can only be a step back.
-        const std::uint32_t step = time - previous_time;
-        if (step > UINT32_MAX / 2) {
+        if (step_between(previous_time, time) > longest_step) {
             return RecordingFault{offset, "runs back in time (" + std::to_string(time) +
                                               " ms after " + std::to_string(previous_time) +
                                               " ms)"};
         }
-        elapsed_ms += step;
         previous_time = time;
-        const std::chrono::milliseconds due{static_cast<std::int64_t>(elapsed_ms)};
-        if (recording.batches.empty() || recording.batches.back().due != due) {
-            recording.batches.push_back({.due = due, .first_byte = offset, .byte_count = 0});
-        }
-        recording.batches.back().byte_count += event_record_bytes;
     }
     if (whole != bytes.size()) {
         return RecordingFault{whole, "ends in part of a record (" +
                                          std::to_string(bytes.size() - whole) + " of " +
                                          std::to_string(event_record_bytes) + " bytes)"};
     }
-    recording.bytes = std::move(bytes);
-    return recording;
+    return Recording{.bytes = std::move(bytes)};
+}
+
+std::optional<RecordBatch> BatchCursor::next() {
+    if (offset_ + event_record_bytes > bytes_.size()) {
+        return std::nullopt;
+    }
+    const auto time_at = [&](std::size_t offset) {
+        return time_of(bytes_.subspan(offset, event_record_bytes));
+    };
+    const std::uint32_t first_time = time_at(offset_);
+    if (offset_ == 0) {
+        previous_time_ = first_time;
+    }
+    elapsed_ms_ += step_between(previous_time_, first_time);
+    previous_time_ = first_time;
+    RecordBatch batch{.due = std::chrono::milliseconds{static_cast<std::int64_t>(elapsed_ms_)},
+                      .first_byte = offset_,
+                      .byte_count = 0};
+    // The records of one moment: those with the very time of the first.
+    while (offset_ + event_record_bytes <= bytes_.size() && time_at(offset_) == first_time) {
+        batch.byte_count += event_record_bytes;
+        offset_ += event_record_bytes;
+    }
+    return batch;
 }
 
 Recording load_recording(const std::string& path) {
@@ -82,6 +101,13 @@ Recording load_recording(const std::string& path) {
         throw std::runtime_error("cannot open the recording " + path + ": " + std::strerror(errno));
     }
     std::vector<unsigned char> bytes;
+    // Room for the whole file at once: growing by doubling would hold up to three times
+    // its size for a moment.
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<std::uint64_t>(status.st_size) <= recording_byte_limit) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    }
     std::array<unsigned char, 65536> chunk{};
     for (;;) {
         const ssize_t count = ::read(fd, chunk.data(), chunk.size());
@@ -115,10 +141,30 @@ Recording load_recording(const std::string& path) {
 }
 
 RecordingWriter::RecordingWriter(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC,
-                 0666);
+    // Without O_NONBLOCK a FIFO at the path would hold joypad in open until someone read
+    // it, before it could clean up after a signal; a FIFO nobody reads says ENXIO, which
+    // no regular file does. On a regular file the flag changes nothing.
+    fd_ =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    const std::string refusal = path + " is not a regular file; --record writes only into one";
+    if (fd_ < 0 && errno == ENXIO) {
+        throw std::runtime_error(refusal);
+    }
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+    }
+    // A device or a FIFO with a reader would take the records with nobody to keep them,
+    // or block a write.
+    struct stat opened {};
+    if (::fstat(fd_, &opened) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd_);
+        throw std::runtime_error(refusal);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -24,12 +25,27 @@ struct RecordBatch {
     std::size_t byte_count = 0;
 };
 
+// A checked recording, kept as its bytes alone: its batches are found as a replay
+// walks them (BatchCursor), so that it takes no more memory than the file.
 struct Recording {
     std::vector<unsigned char> bytes;
-    std::vector<RecordBatch> batches;
     std::span<const unsigned char> records(const RecordBatch& batch) const {
         return std::span(bytes).subspan(batch.first_byte, batch.byte_count);
     }
+};
+
+// The batches of a checked recording in order, each found from its records' times.
+class BatchCursor {
+  public:
+    explicit BatchCursor(const Recording& recording) : bytes_(recording.bytes) {}
+    // The next batch, or nothing after the last.
+    std::optional<RecordBatch> next();
+
+  private:
+    std::span<const unsigned char> bytes_;
+    std::size_t offset_ = 0;
+    std::uint32_t previous_time_ = 0;
+    std::uint64_t elapsed_ms_ = 0;
 };
 
 struct RecordingFault {
@@ -51,10 +67,12 @@ inline constexpr std::size_t recording_byte_limit = 64 * 1024 * 1024;
 // and, for a broken one, the offset of the fault.
 Recording load_recording(const std::string& path);
 
-// The file that --record writes: created or emptied, never through a symbolic link.
+// The file that --record writes: created or emptied, never through a symbolic link, and
+// a regular file: opening never waits (as it would for a FIFO's reader).
 class RecordingWriter {
   public:
-    // Throws std::system_error when the file cannot be made.
+    // Throws std::system_error when the file cannot be made, std::runtime_error when the
+    // path names something else than a regular file.
     explicit RecordingWriter(const std::string& path);
     ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;

@@ -5,11 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/joystick.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +31,15 @@ std::vector<unsigned char> records(const std::vector<js_event>& events) {
     return bytes;
 }
 
+std::vector<RecordBatch> batches_of(const Recording& recording) {
+    std::vector<RecordBatch> batches;
+    BatchCursor cursor(recording);
+    while (const std::optional<RecordBatch> batch = cursor.next()) {
+        batches.push_back(*batch);
+    }
+    return batches;
+}
+
 js_event axis(std::uint32_t time, std::int16_t value) {
     return {.time = time, .value = value, .type = JS_EVENT_AXIS, .number = 0};
 }
@@ -39,19 +53,22 @@ TEST(Recording, RecordsFallDueFromTheFirstAndGoTogetherWhenTheyShareATime) {
                  axis(6000, 0)}));
     ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
     const auto& recording = std::get<Recording>(parsed);
-    ASSERT_EQ(recording.batches.size(), 3u);
-    EXPECT_EQ(recording.batches[0].due.count(), 0);
-    EXPECT_EQ(recording.records(recording.batches[0]).size(), 16u);
-    EXPECT_EQ(recording.batches[1].due.count(), 250);
-    EXPECT_EQ(recording.batches[1].first_byte, 16u);
-    EXPECT_EQ(recording.batches[2].due.count(), 1000);
-    EXPECT_EQ(recording.records(recording.batches[2]).size(), 8u);
+    const std::vector<RecordBatch> batches = batches_of(recording);
+    ASSERT_EQ(batches.size(), 3u);
+    EXPECT_EQ(batches[0].due.count(), 0);
+    EXPECT_EQ(recording.records(batches[0]).size(), 16u);
+    EXPECT_EQ(batches[1].due.count(), 250);
+    EXPECT_EQ(batches[1].first_byte, 16u);
+    EXPECT_EQ(batches[2].due.count(), 1000);
+    EXPECT_EQ(recording.records(batches[2]).size(), 8u);
 }
 
 TEST(Recording, TheKernelsCounterMayWrap) {
     auto parsed = parse_recording(records({axis(0xFFFF'FF00u, 1), axis(0x100u, 2)}));
     ASSERT_TRUE(std::holds_alternative<Recording>(parsed));
-    EXPECT_EQ(std::get<Recording>(parsed).batches[1].due.count(), 0x200);
+    const std::vector<RecordBatch> batches = batches_of(std::get<Recording>(parsed));
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[1].due.count(), 0x200);
 }
 
 TEST(Recording, ABrokenFileIsNamedAtItsFirstFault) {
@@ -107,6 +124,31 @@ TEST(Recording, WrittenAndLoadedBackAsTheSameBytes) {
             << error.what();
     }
     EXPECT_THROW(load_recording((directory / "missing").string()), std::runtime_error);
+}
+
+TEST(Recording, TheWriterTakesARegularFileOnlyAndNeverWaitsInOpen) {
+    const test_support::TemporaryDirectory temporary;
+    const std::string fifo = temporary.in("fifo.js");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string refusal = " is not a regular file; --record writes only into one";
+    const auto refused = [](const std::string& path) -> std::string {
+        try {
+            RecordingWriter writer(path);
+        } catch (const std::system_error& error) {
+            return std::string("system error: ") + error.what();
+        } catch (const std::runtime_error& error) {
+            return error.what();
+        }
+        return "taken";
+    };
+    // A FIFO nobody reads would have held open until a reader came.
+    EXPECT_EQ(refused(fifo), fifo + refusal);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(refused(fifo), fifo + refusal);
+    ::close(reader);
+    EXPECT_EQ(refused("/dev/null"), "/dev/null" + refusal);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 }  // namespace

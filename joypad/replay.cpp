@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include <poll.h>
 
@@ -67,9 +68,10 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
             return;
         }
         const Clock::time_point start = Clock::now();
-        for (const RecordBatch& batch : recording.batches) {
-            if (!wait_until(start + batch.due, fifo, stop_signal) ||
-                !fifo.send(recording.records(batch))) {
+        BatchCursor batches(recording);
+        while (const std::optional<RecordBatch> batch = batches.next()) {
+            if (!wait_until(start + batch->due, fifo, stop_signal) ||
+                !fifo.send(recording.records(*batch))) {
                 break;
             }
         }

@@ -169,7 +169,7 @@ void StickFifo::open_found(const struct stat& found) {
         struct stat opened {};
         if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened)) {
             ::close(read_fd);
-            fail(EAGAIN, path_ + " changed while it was opened");
+            throw std::runtime_error(path_ + " changed while it was opened");
         }
         fd = open_other_end(read_fd, path_, O_WRONLY);
         const int open_error = errno;
@@ -182,14 +182,18 @@ void StickFifo::open_found(const struct stat& found) {
     struct stat opened {};
     if (::fstat(fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened, path_)) {
         ::close(fd);
-        fail(EAGAIN, path_ + " changed while it was opened");
+        throw std::runtime_error(path_ + " changed while it was opened");
     }
     // Two writers would mix their snapshots into records that mean nothing. The FIFO is
     // the other joypad's then, and stays.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
-        fail(error, "another joypad is sending on " + path_);
+        if (error == EWOULDBLOCK) {
+            // A refusal, not a failed call: no system error text belongs after it.
+            throw std::runtime_error("another joypad is sending on " + path_);
+        }
+        fail(error, "cannot lock " + path_);
     }
     write_fd_ = fd;
 }

@@ -155,7 +155,9 @@ TEST_F(StickFifoTest, OneJoypadPerFifo) {
         StickFifo second(path_);
         ADD_FAILURE() << "a second writer was let in";
     } catch (const std::system_error& error) {
-        EXPECT_NE(std::string(error.what()).find("another joypad"), std::string::npos);
+        ADD_FAILURE() << "a refusal with a system error's text: " << error.what();
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "another joypad is sending on " + path_);
     }
     EXPECT_TRUE(fs::is_fifo(path_)) << "the first one's FIFO stays";
 }
@@ -169,7 +171,7 @@ TEST_F(StickFifoTest, ARefusedSecondJoypadLeavesTheFirstAsItWas) {
     // taken) or not (a read end is needed for a moment, and takes nothing).
     for (const bool with_reader : {false, true}) {
         const int reader = with_reader ? ::open(path_.c_str(), O_RDONLY | O_NONBLOCK) : -1;
-        EXPECT_THROW(StickFifo{path_}, std::system_error) << with_reader;
+        EXPECT_THROW(StickFifo{path_}, std::runtime_error) << with_reader;  // a refusal
         struct stat after {};
         ASSERT_EQ(::stat(path_.c_str(), &after), 0) << "the FIFO stays in place";
         EXPECT_EQ(after.st_ino, made.st_ino);

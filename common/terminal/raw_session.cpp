@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
@@ -252,11 +251,53 @@ extern "C" void on_resize(int) {
     wake_up();
 }
 
-[[noreturn]] void fail_at_start(const char* what) {
+const char* start_step_text(StartStep step) {
+    switch (step) {
+        case StartStep::read_terminal_mode:
+            return "cannot read the terminal's settings";
+        case StartStep::make_signal_pipe:
+            return "cannot make the signal pipe";
+        case StartStep::install_signal_handlers:
+            return "cannot install the signal handlers";
+        case StartStep::set_terminal_mode:
+            return "cannot set up the terminal";
+    }
+    return "cannot start";
+}
+
+// The handlers a start replaced, given back should the start fail: the program then
+// cleans up and ends without a session behind its signals.
+std::array<struct sigaction, NSIG> handlers_found{};
+std::array<bool, NSIG> handler_replaced{};
+
+void on_terminate();
+
+// Undoes what a start did so far, from the terminal's mode to the signal pipe.
+void abandon_start() {
+    TerminalSeenBySignals& state = terminal_for_handlers;
+    put_terminal_back_for_good();
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+        const auto index = static_cast<std::size_t>(signal_number);
+        if (handler_replaced[index]) {
+            sigaction(signal_number, &handlers_found[index], nullptr);
+            handler_replaced[index] = false;
+        }
+    }
+    if (std::get_terminate() == on_terminate) {
+        std::set_terminate(previous_terminate);
+    }
+    if (state.wake_read_fd >= 0) {
+        ::close(state.wake_read_fd);
+        ::close(state.wake_write_fd);
+    }
+    state.wake_read_fd = -1;
+    state.wake_write_fd = -1;
+}
+
+[[noreturn]] void fail_at_start(StartStep step) {
     const int error = errno;
-    std::fprintf(stderr, "%s: %s: %s\n", terminal_for_handlers.program_name, what,
-                 std::strerror(error));
-    std::exit(1);
+    abandon_start();
+    throw SessionStartError(step, error);
 }
 
 bool ignored_from_the_start(int signal_number) {
@@ -270,9 +311,11 @@ void install(int signal_number, void (*handler)(int), int flags) {
     action.sa_handler = handler;
     action.sa_mask = handled_signals();
     action.sa_flags = flags;
-    if (sigaction(signal_number, &action, nullptr) != 0) {
-        fail_at_start("Die Signalbehandlung konnte nicht eingerichtet werden");
+    const auto index = static_cast<std::size_t>(signal_number);
+    if (sigaction(signal_number, &action, &handlers_found[index]) != 0) {
+        fail_at_start(StartStep::install_signal_handlers);
     }
+    handler_replaced[index] = true;
 }
 
 void install_unless_ignored(int signal_number, void (*handler)(int), int flags) {
@@ -328,6 +371,9 @@ void install_handlers(bool note_ending_signals) {
 
 }  // namespace
 
+SessionStartError::SessionStartError(StartStep step, int error)
+    : std::system_error(error, std::generic_category(), start_step_text(step)), step_(step) {}
+
 RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& options)
     : input_fd_(input_fd), output_fd_(output_fd) {
     TerminalSeenBySignals& state = terminal_for_handlers;
@@ -335,10 +381,11 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     state.note_ending_signals = options.note_ending_signals;
     state.noted_signal = 0;
     state.last_words = nullptr;
+    handler_replaced.fill(false);
     output_is_terminal_ = isatty(output_fd) == 1;
     const bool input_is_terminal = isatty(input_fd) == 1;
     if (input_is_terminal && !read_modes(input_fd, state.saved_mode)) {
-        fail_at_start("Die Einstellungen des Terminals sind nicht zu lesen");
+        fail_at_start(StartStep::read_terminal_mode);
     }
     state.input_fd = input_fd;
     state.output_fd = output_fd;
@@ -364,7 +411,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     }
     std::array<int, 2> wake_pipe{-1, -1};
     if (pipe2(wake_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
-        fail_at_start("Die Signalbehandlung konnte nicht eingerichtet werden");
+        fail_at_start(StartStep::make_signal_pipe);
     }
     state.wake_read_fd = wake_pipe[0];
     state.wake_write_fd = wake_pipe[1];
@@ -374,10 +421,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     install_handlers(options.note_ending_signals);
     state.active = 1;
     if (!take_terminal_again()) {
-        const int error = errno;
-        put_terminal_back_for_good();
-        errno = error;
-        fail_at_start("Das Terminal konnte nicht eingerichtet werden");
+        fail_at_start(StartStep::set_terminal_mode);
     }
     if (state.key_events) {
         send_sequence(output_fd, ask_key_mode);

@@ -18,11 +18,32 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 namespace terminal {
 
+// The step of a session's start that failed.
+enum class StartStep {
+    read_terminal_mode,
+    make_signal_pipe,
+    install_signal_handlers,
+    set_terminal_mode,
+};
+
+// Thrown when a session cannot start, with the system's error. `what()` names the step
+// in English ("cannot make the signal pipe: Too many open files"); a program that
+// speaks another language words it from `step()`.
+class SessionStartError : public std::system_error {
+  public:
+    SessionStartError(StartStep step, int error);
+    StartStep step() const { return step_; }
+
+  private:
+    StartStep step_;
+};
+
 struct SessionOptions {
-    // Shown before the start-up failure messages: "joydemo: …".
+    // Shown before the message of an exception nobody caught: "joydemo: …".
     const char* program_name = "";
     // Keep the terminal's output processing (a line feed shown as CR LF) for programs
     // that write plain line feeds; off where the program writes CR LF itself.
@@ -44,9 +65,11 @@ struct SessionOptions {
 
 class RawSession {
   public:
-    // Ends the process with a message on standard error and status 1 when the
-    // terminal's mode cannot be set or a signal handler cannot be installed: going on
-    // would leave the terminal raw behind a signal.
+    // Throws SessionStartError when the terminal's mode cannot be read or set, the signal
+    // pipe cannot be made or a signal handler cannot be installed: going on would leave
+    // the terminal raw behind a signal. The terminal, the signal handlers and the
+    // terminate handler are then as they were found, so that the program can clean up
+    // what it made before and end with its message.
     RawSession(int input_fd, int output_fd, const SessionOptions& options);
     ~RawSession();
     RawSession(const RawSession&) = delete;

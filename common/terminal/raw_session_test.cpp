@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -211,7 +212,7 @@ TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
     }
 }
 
-TEST(RawSession, ATerminalThatCannotBeSetUpEndsTheProgramWithAWord) {
+TEST(RawSession, ATerminalThatCannotBeSetUpIsReportedWithTheStepThatFailed) {
     // A background process group whose parents have all left the session (orphaned) may
     // not change the mode of the session's terminal: the kernel refuses with EIO.
     PseudoTerminal terminal;
@@ -233,9 +234,24 @@ TEST(RawSession, ATerminalThatCannotBeSetUpEndsTheProgramWithAWord) {
                 while (getppid() == middle_pid) {
                     usleep(1000);
                 }
-                dup2(report[1], STDERR_FILENO);
-                RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
-                [[maybe_unused]] const ssize_t n = write(report[1], "went on\n", 8);
+                struct sigaction found {};
+                sigaction(SIGTERM, nullptr, &found);
+                const std::terminate_handler terminate_found = std::get_terminate();
+                try {
+                    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+                    [[maybe_unused]] const ssize_t n = write(report[1], "went on\n", 8);
+                } catch (const SessionStartError& error) {
+                    // The handlers were in place by then; they must be given back.
+                    struct sigaction after {};
+                    sigaction(SIGTERM, nullptr, &after);
+                    const bool as_found = after.sa_handler == found.sa_handler &&
+                                          std::get_terminate() == terminate_found;
+                    const std::string said =
+                        std::string(error.step() == StartStep::set_terminal_mode ? "set: "
+                                                                                 : "other: ") +
+                        error.what() + (as_found ? "" : " (handlers kept)") + "\n";
+                    [[maybe_unused]] const ssize_t n = write(report[1], said.data(), said.size());
+                }
                 _exit(0);
             }
             _exit(0);
@@ -258,7 +274,40 @@ TEST(RawSession, ATerminalThatCannotBeSetUpEndsTheProgramWithAWord) {
     close(report[0]);
     int status = 0;
     waitpid(leader, &status, 0);
-    EXPECT_EQ(said, "test: Das Terminal konnte nicht eingerichtet werden: Input/output error\n");
+    EXPECT_EQ(said, "set: cannot set up the terminal: Input/output error\n");
+}
+
+TEST(RawSession, AFailedStartLeavesTheTerminalAndTheSignalsAsFound) {
+    PseudoTerminal terminal;
+    const termios before = terminal.mode();
+    struct sigaction found {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &found), 0);
+    // Room for one descriptor more, where the signal pipe needs two.
+    const int lowest_free = dup(STDIN_FILENO);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const rlimit narrow{static_cast<rlim_t>(lowest_free) + 1, limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &narrow), 0);
+    std::string said;
+    try {
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+        said = "started";
+    } catch (const SessionStartError& error) {
+        said = error.what();
+        EXPECT_EQ(error.step(), StartStep::make_signal_pipe);
+    }
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(said, "cannot make the signal pipe: Too many open files");
+    EXPECT_EQ(terminal.take_output(), "");
+    EXPECT_TRUE(same_mode(terminal.mode(), before));
+    struct sigaction after {};
+    ASSERT_EQ(sigaction(SIGTERM, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, found.sa_handler);
+    // And the next start finds everything free again.
+    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+    EXPECT_EQ(terminal.take_output(), hidden);
 }
 
 TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {

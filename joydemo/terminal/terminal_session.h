@@ -11,8 +11,8 @@ namespace joydemo {
 
 class TerminalSession final : public terminal::RawSession, public WakeSource {
   public:
-    TerminalSession(int input_fd, int output_fd)
-        : RawSession(input_fd, output_fd, terminal::SessionOptions{.program_name = "joydemo"}) {}
+    // Ends joydemo with its message and status 1 when the terminal cannot be set up.
+    TerminalSession(int input_fd, int output_fd);
 
     int wake_fd() const override { return RawSession::wake_fd(); }
     void on_wake() override { drain_wake(); }

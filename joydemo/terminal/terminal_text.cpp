@@ -1,28 +1,12 @@
 #include "joydemo/terminal/terminal_text.h"
 
-#include <optional>
-
 #include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/locale_codeset.h"
+#include "common/shown_name.h"
 
 namespace joydemo {
-namespace {
-
-bool is_control(std::uint8_t byte) {
-    return byte < 0x20 || byte == 0x7F;
-}
-
-// The length of the well-formed UTF-8 character at the start of `bytes` that is neither
-// a control nor a C1 character, or 0.
-std::size_t printable_utf8_length(std::string_view bytes) {
-    const std::optional<cp437::Utf8Character> character = cp437::decode_utf8(bytes);
-    // Below U+00A0 are ASCII and the C0 and C1 controls.
-    return character && character->code_point >= 0xA0 ? character->length : 0;
-}
-
-}  // namespace
 
 TextEncoding encoding_from_locale() {
     // A codeset of one byte a character other than Latin-1 also gets Latin-1's printable
@@ -66,25 +50,12 @@ void StreamForm::append_text(std::string& out, std::string_view cp437_text) cons
 }
 
 void StreamForm::append_name(std::string& out, std::string_view name) const {
-    while (!name.empty()) {
-        const auto byte = static_cast<std::uint8_t>(name[0]);
-        std::size_t length = 1;
-        bool shown = !is_control(byte);
-        if (byte >= 0x80 && terminal_) {
-            if (encoding_ == TextEncoding::utf8) {
-                length = printable_utf8_length(name);
-                shown = length != 0;
-                length = shown ? length : 1;
-            } else {
-                shown = byte >= 0xA0;
-            }
-        }
-        if (shown) {
-            out.append(name.substr(0, length));
-        } else {
-            out += '?';
-        }
-        name.remove_prefix(length);
+    if (!terminal_) {
+        suite::append_shown_name(out, name, suite::NameCharset::bytes);
+    } else {
+        suite::append_shown_name(out, name,
+                                 encoding_ == TextEncoding::utf8 ? suite::NameCharset::utf8
+                                                                 : suite::NameCharset::latin1);
     }
 }
 

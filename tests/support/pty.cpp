@@ -82,11 +82,12 @@ bool same_mode(const termios& a, const termios& b) {
 }
 
 PtySession::PtySession(const std::string& program, const std::vector<std::string>& extra_env,
-                       tcflag_t cleared_output_modes) {
+                       tcflag_t cleared_output_modes, const std::vector<std::string>& args) {
     auto env = merged_environment(extra_env);
     auto envp = exec_pointers(env);
-    std::string program_copy = program;
-    char* argv[] = {program_copy.data(), nullptr};
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), args.begin(), args.end());
+    auto argv = exec_pointers(arguments);
 
     winsize size{};
     size.ws_row = 25;
@@ -98,7 +99,7 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
             modes.c_oflag &= ~cleared_output_modes;
             tcsetattr(STDIN_FILENO, TCSANOW, &modes);
         }
-        execve(program_copy.c_str(), argv, envp.data());
+        execve(program.c_str(), argv.data(), envp.data());
         std::perror("execve");
         _exit(127);
     }

@@ -44,9 +44,10 @@ class PtySession {
     // input, output and error, and the test's environment changed by `extra_env` (as
     // `Spawn::env` in process.h). The output
     // modes in `cleared_output_modes` (c_oflag bits such as ONLCR or OPOST) are switched
-    // off before the program starts.
+    // off before the program starts. `args` go after the program's name.
     explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {},
-                        tcflag_t cleared_output_modes = 0);
+                        tcflag_t cleared_output_modes = 0,
+                        const std::vector<std::string>& args = {});
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;

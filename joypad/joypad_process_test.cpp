@@ -1,0 +1,141 @@
+// joypad as a user's shell starts it: what it says, what it leaves behind and its status
+// when a start fails, and how it shows the names it is given.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/joystick.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/support/process.h"
+#include "tests/support/pty.h"
+#include "tests/support/temporary_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using test_support::ProcessResult;
+
+class JoypadProcess : public ::testing::Test {
+  protected:
+    void SetUp() override { joypad_ = test_support::program_path("joypad"); }
+    ProcessResult run(const std::vector<std::string>& args) const {
+        return test_support::run({.program = joypad_, .args = args});
+    }
+
+    // joypad at a terminal, started by a shell that runs `setup` first (a limit). The
+    // descriptors the test would hand down are closed, so that a limit counts joypad's.
+    std::unique_ptr<test_support::PtySession> at_terminal(const std::string& setup,
+                                                          const std::vector<std::string>& args) {
+        std::vector<std::string> shell_args{
+            "-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; " + setup + "; exec \"$0\" \"$@\"",
+            joypad_};
+        shell_args.insert(shell_args.end(), args.begin(), args.end());
+        return std::make_unique<test_support::PtySession>("/bin/sh", std::vector<std::string>{}, 0,
+                                                          shell_args);
+    }
+    // What a session wrote from the start of the line that holds `text` up to it.
+    static std::string line_up_to(const std::string& output, const std::string& text) {
+        const std::size_t at = output.find(text);
+        if (at == std::string::npos) {
+            return "(not found)";
+        }
+        const std::size_t line_start = output.rfind('\n', at);
+        return output.substr(line_start == std::string::npos ? 0 : line_start + 1,
+                             at - (line_start == std::string::npos ? 0 : line_start + 1));
+    }
+
+    std::string joypad_;
+    test_support::TemporaryDirectory directory_;
+};
+
+// With room for the FIFO's two descriptors and no more, the terminal's session cannot
+// start: joypad must still take its FIFO away, or leave a reader the stick at rest.
+TEST_F(JoypadProcess, AFailedStartLeavesNothingBehindAndTheStickAtRest) {
+    const std::string made = directory_.in("made");
+    auto first = at_terminal("ulimit -n 5", {made});
+    EXPECT_EQ(first->wait_exit(), 1);
+    EXPECT_NE(first->output().find("joypad: cannot make the signal pipe: Too many open files\r\n"),
+              std::string::npos)
+        << first->output();
+    EXPECT_FALSE(fs::exists(made));
+
+    // A FIFO of the user's own, which joypad did not make and so leaves in place.
+    const std::string own = directory_.in("own");
+    ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
+    const int reader = ::open(own.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    auto second = at_terminal("ulimit -n 5", {own});
+    EXPECT_EQ(second->wait_exit(), 1);
+    std::array<js_event, 8> events{};
+    const ssize_t got = ::read(reader, events.data(), sizeof events);
+    ::close(reader);
+    ASSERT_GT(got, 0);
+    ASSERT_EQ(static_cast<std::size_t>(got) % sizeof(js_event), 0u);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got) / sizeof(js_event); ++i) {
+        EXPECT_EQ(events[i].value, 0) << i;  // centred, buttons up
+    }
+    EXPECT_TRUE(fs::is_fifo(own));
+}
+
+TEST_F(JoypadProcess, AFifoAsTheRecordingIsRefusedAtOnce) {
+    const std::string stick = directory_.in("stick");
+    const std::string fifo = directory_.in("fifo.js");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto joypad = at_terminal("true", {"--record", fifo, stick});
+    EXPECT_EQ(joypad->wait_exit(), 1);
+    EXPECT_NE(joypad->output().find("joypad: " + fifo +
+                                    " is not a regular file; --record writes only into one\r\n"),
+              std::string::npos)
+        << joypad->output();
+    EXPECT_FALSE(fs::exists(stick));
+}
+
+TEST_F(JoypadProcess, AFailedRecordingWriteIsReportedOnALineOfItsOwn) {
+    const std::string recording = directory_.in("session.js");
+    // A file of at most a block or two: the records of a few hundred moves do not fit.
+    auto joypad = at_terminal("ulimit -f 1", {"--record", recording, directory_.in("stick")});
+    ASSERT_TRUE(joypad->wait_for("no reader")) << joypad->output();
+    const std::string message = "joypad: cannot write the recording " + recording;
+    // Keys in turn, so that none counts as the repeat of a held one and each sends a state
+    // (a press of a fire button two: down, and up again by itself).
+    const std::array<std::string, 8> keys = {"d", "w", "a", "s", " ", "j", "k", "\r"};
+    for (std::size_t move = 0;
+         move < 2000 && !joypad->wait_for(message, std::chrono::milliseconds(50)); ++move) {
+        joypad->type(keys[move % keys.size()]);
+    }
+    EXPECT_EQ(joypad->wait_exit(), 1);
+    const std::string before = line_up_to(joypad->output(), message);
+    EXPECT_EQ(before.find("reader"), std::string::npos) << joypad->output();
+    EXPECT_EQ(before.find("(not found)"), std::string::npos) << joypad->output();
+}
+
+TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks) {
+    const std::string clear_screen = "\x1b[2J";
+    const ProcessResult missing = run({"--replay", directory_.in("x" + clear_screen + ".js")});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_EQ(missing.err, "joypad: cannot open the recording " + directory_.in("x?[2J.js") +
+                               ": No such file or directory\n");
+    const ProcessResult unknown = run({"--x" + clear_screen});
+    EXPECT_EQ(unknown.exit_code, 2);
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "joypad: unknown option --x?[2J");
+
+    // The FIFO's path in the help, at the terminal.
+    const std::string fifo = directory_.in("pad" + clear_screen);
+    test_support::PtySession joypad(joypad_, {}, 0, {fifo});
+    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE=" + directory_.in("pad?[2J") + " joydemo"))
+        << joypad.output();
+    EXPECT_EQ(joypad.output().find(clear_screen), std::string::npos);
+    joypad.type("q");
+    EXPECT_EQ(joypad.wait_exit(), 0);
+}
+
+}  // namespace
