@@ -2,14 +2,17 @@
 // move a figure with a joystick at joydemo's pace. It sleeps in poll() on the device
 // while the stick rests, takes the records when they come, and while the stick is
 // pushed moves the figure once a sample period with one write of the same bytes joydemo
-// sends for the move. No screen model, no calibration, no buttons: only the cost that no
-// program doing this job can avoid.
+// sends for the move. Like joydemo it watches the keyboard and a pipe its signal handler
+// writes to (a resize, a stop and continue) in the same poll, and takes what comes
+// there. No screen model, no calibration, no buttons: only the cost that no program
+// doing this job can avoid.
 //
 //   JOYDEMO_DEVICE=<fifo or js device> [JOYDEMO_SAMPLE_US=1100] floor_stick
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,6 +70,22 @@ void append_move(std::string& out, int row, int column, int to_row, int to_colum
     out += erase_first ? '@' : ' ';
 }
 
+int signal_pipe_write = -1;
+
+void note_signal(int) {
+    const int saved = errno;
+    const char note = 's';
+    [[maybe_unused]] const ssize_t written = write(signal_pipe_write, &note, 1);
+    errno = saved;
+}
+
+// Takes whatever is there, so that the next poll sleeps again.
+void drain(int fd) {
+    std::array<char, 256> bytes{};
+    while (read(fd, bytes.data(), bytes.size()) > 0) {
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -82,6 +101,19 @@ int main() {
     if (const char* sample = std::getenv("JOYDEMO_SAMPLE_US")) {
         period_ns = std::strtoll(sample, nullptr, 10) * 1000;
     }
+
+    std::array<int, 2> signal_pipe{};
+    if (pipe2(signal_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+        return 2;
+    }
+    signal_pipe_write = signal_pipe[1];
+    struct sigaction action {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, nullptr);
+    sigaction(SIGCONT, &action, nullptr);
+    const int keyboard_flags = fcntl(STDIN_FILENO, F_GETFL);
+    fcntl(STDIN_FILENO, F_SETFL, keyboard_flags | O_NONBLOCK);
 
     std::string out;
     out.reserve(64);
@@ -105,12 +137,19 @@ int main() {
             timeout.tv_nsec = static_cast<long>(remaining % 1'000'000'000);
             wait = &timeout;
         }
-        pollfd watched{fd, POLLIN, 0};
-        const int ready = ppoll(&watched, 1, wait, nullptr);
+        std::array<pollfd, 3> watched = {pollfd{fd, POLLIN, 0}, pollfd{STDIN_FILENO, POLLIN, 0},
+                                         pollfd{signal_pipe[0], POLLIN, 0}};
+        const int ready = ppoll(watched.data(), watched.size(), wait, nullptr);
         if (ready < 0 && errno != EINTR) {
             return 1;
         }
-        if (ready > 0) {
+        if (ready > 0 && watched[1].revents != 0) {
+            drain(STDIN_FILENO);
+        }
+        if (ready > 0 && watched[2].revents != 0) {
+            drain(signal_pipe[0]);
+        }
+        if (ready > 0 && watched[0].revents != 0) {
             const ssize_t count = read(fd, events.data(), sizeof events);
             if (count == 0) {
                 return 0;  // the writer is gone: the run is over
@@ -127,6 +166,9 @@ int main() {
             if (!moving) {
                 next_move = now_ns() + period_ns;
             }
+            continue;
+        }
+        if (ready > 0) {
             continue;
         }
         if (moving && now_ns() >= next_move) {

@@ -6,11 +6,17 @@
 //     from /proc) and the share of a core;
 //   - the figure standing still: the same;
 //   - the stick held, the figure going to and fro: CPU per move, system calls per move
-//     (through `perf stat` where it may count them) and bytes per move.
-// The machine is shared and noisy: read the ratios, not the times.
+//     (through `perf stat` where it may count them) and bytes per move;
+//   - the same with a record every sample, as a pad being moved sends them.
+// The two moving cases take turns, `--runs` times each; every figure is given as the
+// least, the median and the most of the runs. The machine is shared and noisy: read the
+// ratios, not the times, and pin the bench to cores with taskset where it helps. With
+// `--count-calls` each program runs under strace, which counts its system calls per move
+// where perf may not (its CPU figures are then strace's, not the program's).
 //
 //   joydemo_bench [--joydemo PATH] [--floor PATH] [--still-seconds N]
-//                 [--calibration-seconds N] [--moves N] [--sample-us N]
+//                 [--calibration-seconds N] [--moves N] [--sample-us N] [--runs N]
+//                 [--count-calls]
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -48,6 +54,8 @@ struct Options {
     double calibration_seconds = 10;
     int moves = 5000;
     std::string sample_us = "1100";
+    int runs = 3;
+    bool count_calls = false;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -73,6 +81,8 @@ struct Subject {
     std::string recent;  // the last of its output, to find a screen's text in
     pid_t perf = -1;
     int perf_output = -1;
+    // Where strace writes a line for each system call, with --count-calls.
+    std::string calls_file;
 };
 
 struct Usage {
@@ -95,9 +105,10 @@ Usage usage_of(pid_t pid) {
 }
 
 Subject start(const std::string& name, const std::string& program, const std::string& fifo,
-              const std::string& sample_us) {
+              const std::string& sample_us, const std::string& calls_file) {
     Subject subject;
     subject.name = name;
+    subject.calls_file = calls_file;
     if (mkfifo(fifo.c_str(), 0600) != 0) {
         fail("mkfifo " + fifo);
     }
@@ -131,7 +142,12 @@ Subject start(const std::string& name, const std::string& program, const std::st
         setenv("JOYDEMO_SAMPLE_US", sample_us.c_str(), 1);
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (!calls_file.empty()) {
+            execlp("strace", "strace", "-f", "-qq", "-o", calls_file.c_str(), program.c_str(),
+                   static_cast<char*>(nullptr));
+        } else {
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        }
         _exit(127);
     }
     return subject;
@@ -155,9 +171,11 @@ class Bench {
             for (Subject* subject : subjects_) {
                 watched.push_back(pollfd{subject->terminal, POLLIN, 0});
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - now);
-            const int ready = poll(watched.data(), watched.size(),
-                                   static_cast<int>(std::min<std::int64_t>(left.count() + 1, 100)));
+            const auto left = std::min<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(end - now).count(),
+                100'000'000);
+            const timespec timeout{0, static_cast<long>(left)};
+            const int ready = ppoll(watched.data(), watched.size(), &timeout, nullptr);
             if (ready <= 0) {
                 continue;
             }
@@ -268,6 +286,17 @@ double stop_counting_system_calls(Subject& subject) {
     return end == field.c_str() ? -1 : value;
 }
 
+// The system calls strace has noted so far, one a line.
+double calls_noted(const Subject& subject) {
+    std::ifstream file(subject.calls_file);
+    std::string line;
+    double lines = 0;
+    while (std::getline(file, line)) {
+        lines += 1;
+    }
+    return lines;
+}
+
 struct PhaseCost {
     double seconds = 0;
     Usage used;
@@ -296,14 +325,170 @@ const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
+// One moving case of one run, per move.
+struct MoveCost {
+    double joydemo_cpu_us = 0;
+    double floor_cpu_us = 0;
+    double joydemo_calls = -1;
+    double floor_calls = -1;
+    double joydemo_bytes = 0;
+    double floor_bytes = 0;
+    double moves = 0;
+    double seconds = 0;
+};
+
+// The least, the median and the most of `values`.
+std::string spread(std::vector<double> values, const char* format) {
+    std::sort(values.begin(), values.end());
+    const auto one = [&](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, format, value);
+        return std::string(text);
+    };
+    const double median = values.size() % 2 == 1
+                              ? values[values.size() / 2]
+                              : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    return one(values.front()) + " / " + one(median) + " / " + one(values.back());
+}
+
+double median_of(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.size() % 2 == 1 ? values[values.size() / 2]
+                                  : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+}
+
+// The stick held right, then left, and so on: legs of 60 moves between columns 15 and
+// 75, so that every move is one across with two-digit positions. With `stream`, a record
+// of the pushed axis goes to both sticks every sample period, its value a step different
+// each time, as a pad in a hand sends them.
+MoveCost moving_case(Bench& bench, Subject& joydemo, Subject& floor, const Options& options,
+                     bool stream, int& direction, int& leg) {
+    const bool perf_counts = !options.count_calls;
+    if (perf_counts) {
+        start_counting_system_calls(joydemo);
+        start_counting_system_calls(floor);
+        bench.pump(std::chrono::milliseconds{300});  // perf attaches
+    }
+    const double joydemo_calls_start = options.count_calls ? calls_noted(joydemo) : 0;
+    const double floor_calls_start = options.count_calls ? calls_noted(floor) : 0;
+    const Usage joydemo_start = usage_of(joydemo.pid);
+    const Usage floor_start = usage_of(floor.pid);
+    const std::uint64_t joydemo_bytes = joydemo.bytes;
+    const std::uint64_t floor_bytes = floor.bytes;
+    const std::uint64_t joydemo_figures = joydemo.figures_drawn;
+    const std::uint64_t floor_figures = floor.figures_drawn;
+    const auto moves_of = [&](const Subject& subject) {
+        return static_cast<double>(subject.figures_drawn -
+                                   (&subject == &joydemo ? joydemo_figures : floor_figures));
+    };
+    const auto period = std::chrono::microseconds{std::max(1, std::stoi(options.sample_us))};
+    const auto started = Clock::now();
+    double leg_start = 0;
+    int step = 0;
+    while (moves_of(joydemo) < options.moves) {
+        const auto push = static_cast<std::int16_t>(direction * 32767);
+        bench.stick(push, 0);
+        const auto leg_done = [&] { return moves_of(joydemo) >= leg_start + leg; };
+        if (stream) {
+            const auto leg_end = Clock::now() + std::chrono::seconds{10};
+            while (!leg_done() && Clock::now() < leg_end) {
+                bench.pump(period, leg_done);
+                step = (step + 1) % 64;
+                bench.send(JS_EVENT_AXIS, 0, static_cast<std::int16_t>(push - direction * step));
+            }
+        } else {
+            bench.pump(std::chrono::seconds{10}, leg_done);
+        }
+        leg_start = moves_of(joydemo);
+        direction = -direction;
+        leg = 60;
+    }
+    bench.stick(0, 0);
+    bench.pump(std::chrono::milliseconds{200});
+    MoveCost cost;
+    cost.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    if (perf_counts) {
+        cost.joydemo_calls = stop_counting_system_calls(joydemo);
+        cost.floor_calls = stop_counting_system_calls(floor);
+    } else {
+        cost.joydemo_calls = calls_noted(joydemo) - joydemo_calls_start;
+        cost.floor_calls = calls_noted(floor) - floor_calls_start;
+    }
+    const Usage joydemo_end = usage_of(joydemo.pid);
+    const Usage floor_end = usage_of(floor.pid);
+    const double joydemo_moves = moves_of(joydemo);
+    const double floor_moves = moves_of(floor);
+    cost.moves = joydemo_moves;
+    cost.joydemo_cpu_us =
+        static_cast<double>(joydemo_end.cpu_ns - joydemo_start.cpu_ns) / 1e3 / joydemo_moves;
+    cost.floor_cpu_us =
+        static_cast<double>(floor_end.cpu_ns - floor_start.cpu_ns) / 1e3 / floor_moves;
+    if (cost.joydemo_calls >= 0 && cost.floor_calls >= 0) {
+        cost.joydemo_calls /= joydemo_moves;
+        cost.floor_calls /= floor_moves;
+    }
+    cost.joydemo_bytes = static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves;
+    cost.floor_bytes = static_cast<double>(floor.bytes - floor_bytes) / floor_moves;
+    return cost;
+}
+
+void report(const char* title, const std::vector<MoveCost>& costs, const Options& options,
+            double goal) {
+    const auto of = [&](double MoveCost::*field) {
+        std::vector<double> values;
+        for (const MoveCost& cost : costs) {
+            values.push_back(cost.*field);
+        }
+        return values;
+    };
+    std::vector<double> ratios;
+    std::vector<double> call_excess;
+    bool calls_counted = true;
+    for (const MoveCost& cost : costs) {
+        ratios.push_back(cost.joydemo_cpu_us / cost.floor_cpu_us);
+        calls_counted = calls_counted && cost.joydemo_calls >= 0 && cost.floor_calls >= 0;
+        call_excess.push_back(cost.joydemo_calls - cost.floor_calls);
+    }
+    std::printf("%s, %zu runs of %.0f moves (least / median / most):\n", title, costs.size(),
+                median_of(of(&MoveCost::moves)));
+    if (options.count_calls) {
+        std::printf("  (under strace: its CPU figures are strace's)\n");
+    }
+    std::printf("  CPU per move, us   joydemo %s   floor %s\n",
+                spread(of(&MoveCost::joydemo_cpu_us), "%.1f").c_str(),
+                spread(of(&MoveCost::floor_cpu_us), "%.1f").c_str());
+    std::printf("  ratio to floor     %s   goal median <= %.1f: %s\n",
+                spread(ratios, "%.2f").c_str(), goal, verdict(median_of(ratios) <= goal));
+    if (calls_counted) {
+        std::printf("  system calls/move  joydemo %s   floor %s   above floor %s\n",
+                    spread(of(&MoveCost::joydemo_calls), "%.2f").c_str(),
+                    spread(of(&MoveCost::floor_calls), "%.2f").c_str(),
+                    spread(call_excess, "%.2f").c_str());
+    } else {
+        std::printf("  system calls/move  not counted (perf stat could not; try --count-calls)\n");
+    }
+    std::printf("  bytes per move     joydemo %s   floor %s\n\n",
+                spread(of(&MoveCost::joydemo_bytes), "%.2f").c_str(),
+                spread(of(&MoveCost::floor_bytes), "%.2f").c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options options;
     options.joydemo = beside_this_program(argv[0], "joydemo");
     options.floor = beside_this_program(argv[0], "floor_stick");
-    for (int index = 1; index + 1 < argc; index += 2) {
+    for (int index = 1; index < argc; index += 2) {
         const std::string option = argv[index];
+        if (option == "--count-calls") {
+            options.count_calls = true;
+            --index;
+            continue;
+        }
+        if (index + 1 == argc) {
+            std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
+            return 2;
+        }
         const std::string value = argv[index + 1];
         if (option == "--joydemo") {
             options.joydemo = value;
@@ -317,6 +502,8 @@ int main(int argc, char** argv) {
             options.moves = std::stoi(value);
         } else if (option == "--sample-us") {
             options.sample_us = value;
+        } else if (option == "--runs") {
+            options.runs = std::max(1, std::stoi(value));
         } else {
             std::fprintf(stderr, "joydemo_bench: unknown option %s\n", option.c_str());
             return 2;
@@ -329,10 +516,13 @@ int main(int argc, char** argv) {
     if (directory == nullptr) {
         fail("mkdtemp");
     }
+    const auto calls_file = [&](const char* name) {
+        return options.count_calls ? std::string(directory) + "/" + name + ".calls" : std::string{};
+    };
     Subject joydemo = start("joydemo", options.joydemo, std::string(directory) + "/joydemo_stick",
-                            options.sample_us);
-    Subject floor =
-        start("floor", options.floor, std::string(directory) + "/floor_stick", options.sample_us);
+                            options.sample_us, calls_file("joydemo"));
+    Subject floor = start("floor", options.floor, std::string(directory) + "/floor_stick",
+                          options.sample_us, calls_file("floor"));
     Bench bench({&joydemo, &floor});
 
     // Centred stick, buttons up: joydemo finds a joystick and shows the calibration.
@@ -389,64 +579,16 @@ int main(int argc, char** argv) {
         ratio(core_share(joydemo_still), core_share(floor_still)).c_str(),
         verdict(per_second(joydemo_still) <= 1.0), verdict(core_share(joydemo_still) <= 0.05));
 
-    // The stick held right, then left, and so on: legs of 60 moves between columns 15
-    // and 75, so that every move is one across with two-digit positions.
-    start_counting_system_calls(joydemo);
-    start_counting_system_calls(floor);
-    bench.pump(std::chrono::milliseconds{300});  // perf attaches
-    const Usage joydemo_start = usage_of(joydemo.pid);
-    const Usage floor_start = usage_of(floor.pid);
-    const std::uint64_t joydemo_bytes = joydemo.bytes;
-    const std::uint64_t floor_bytes = floor.bytes;
-    const std::uint64_t joydemo_figures = joydemo.figures_drawn;
-    const std::uint64_t floor_figures = floor.figures_drawn;
-    const auto moves_of = [&](const Subject& subject) {
-        return static_cast<double>(subject.figures_drawn -
-                                   (&subject == &joydemo ? joydemo_figures : floor_figures));
-    };
-    const auto started = Clock::now();
+    std::vector<MoveCost> held;
+    std::vector<MoveCost> streamed;
     int direction = 1;
     int leg = 55;  // from column 20 to 75 first
-    double leg_start = 0;
-    while (moves_of(joydemo) < options.moves) {
-        bench.stick(static_cast<std::int16_t>(direction * 32767), 0);
-        bench.pump(std::chrono::seconds{10}, [&] { return moves_of(joydemo) >= leg_start + leg; });
-        leg_start = moves_of(joydemo);
-        direction = -direction;
-        leg = 60;
+    for (int run = 0; run < options.runs; ++run) {
+        held.push_back(moving_case(bench, joydemo, floor, options, false, direction, leg));
+        streamed.push_back(moving_case(bench, joydemo, floor, options, true, direction, leg));
     }
-    bench.stick(0, 0);
-    bench.pump(std::chrono::milliseconds{200});
-    const double held_seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    const double joydemo_calls = stop_counting_system_calls(joydemo);
-    const double floor_calls = stop_counting_system_calls(floor);
-    const Usage joydemo_end = usage_of(joydemo.pid);
-    const Usage floor_end = usage_of(floor.pid);
-    const double joydemo_moves = moves_of(joydemo);
-    const double floor_moves = moves_of(floor);
-    const double joydemo_cpu_us =
-        static_cast<double>(joydemo_end.cpu_ns - joydemo_start.cpu_ns) / 1e3 / joydemo_moves;
-    const double floor_cpu_us =
-        static_cast<double>(floor_end.cpu_ns - floor_start.cpu_ns) / 1e3 / floor_moves;
-    std::printf("stick held, %.0f moves in %.1f s (%.0f moves/s):\n", joydemo_moves, held_seconds,
-                joydemo_moves / held_seconds);
-    std::printf(
-        "  CPU per move      joydemo %6.1f us, floor %6.1f us, ratio %s   goal <= 1.5: %s\n",
-        joydemo_cpu_us, floor_cpu_us, ratio(joydemo_cpu_us, floor_cpu_us).c_str(),
-        verdict(joydemo_cpu_us <= 1.5 * floor_cpu_us));
-    if (joydemo_calls >= 0 && floor_calls >= 0) {
-        std::printf("  system calls/move joydemo %6.2f,    floor %6.2f,    ratio %s\n",
-                    joydemo_calls / joydemo_moves, floor_calls / floor_moves,
-                    ratio(joydemo_calls / joydemo_moves, floor_calls / floor_moves).c_str());
-    } else {
-        std::printf("  system calls/move not counted (perf stat could not count them here)\n");
-    }
-    std::printf("  bytes per move    joydemo %6.2f,    floor %6.2f,    ratio %s\n",
-                static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves,
-                static_cast<double>(floor.bytes - floor_bytes) / floor_moves,
-                ratio(static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves,
-                      static_cast<double>(floor.bytes - floor_bytes) / floor_moves)
-                    .c_str());
+    report("stick held", held, options, 1.2);
+    report("a record every sample", streamed, options, 1.5);
 
     for (Subject* subject : {&joydemo, &floor}) {
         kill(subject->pid, SIGTERM);
@@ -458,6 +600,10 @@ int main(int argc, char** argv) {
     }
     unlink((std::string(directory) + "/joydemo_stick").c_str());
     unlink((std::string(directory) + "/floor_stick").c_str());
+    if (options.count_calls) {
+        unlink(calls_file("joydemo").c_str());
+        unlink(calls_file("floor").c_str());
+    }
     rmdir(directory);
     return 0;
 }

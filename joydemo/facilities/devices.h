@@ -42,6 +42,10 @@ class Clock {
     // Returns at `deadline` or later; may return early when a key, a joystick record or
     // a signal arrives, so that callers re-check what they wait for.
     virtual void wait_until(std::chrono::nanoseconds deadline) = 0;
+    // Where a deadline had passed before the wait began: looks at what a wait watches
+    // without waiting, so that the devices' next looks find their answers as after a
+    // wait. The default knows of nothing to look at.
+    virtual void look_without_waiting() {}
 };
 
 // Keys as the program gets them: a code page 437 byte, or 0 for a key without one.

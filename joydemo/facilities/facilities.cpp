@@ -52,15 +52,20 @@ void Facilities::run_pending_tick() {
     if (!triggers_enabled_) {
         return;
     }
-    const std::int64_t tick = system_tick::tick_at(devices_.clock.now());
-    if (tick <= last_poll_tick_) {
+    const std::chrono::nanoseconds now = devices_.clock.now();
+    if (now < next_tick_start_) {
         return;
     }
     // However many ticks went by unseen, one poll gives what the last of them saw: the
     // program only ever reads the table, so it cannot tell the difference.
-    last_poll_tick_ = tick;
+    set_last_poll_tick(system_tick::tick_at(now));
     codes_read_since_poll_ = 0;
     apply_poll(sample_joystick());
+}
+
+void Facilities::set_last_poll_tick(std::int64_t tick) {
+    last_poll_tick_ = tick;
+    next_tick_start_ = system_tick::tick_start(tick + 1);
 }
 
 JoystickState Facilities::sample_joystick() {
@@ -126,10 +131,13 @@ void Facilities::present() {
     }
 }
 
-void Facilities::wait_until(std::chrono::nanoseconds deadline) {
+bool Facilities::wait_until(std::chrono::nanoseconds deadline) {
+    bool waited = false;
     while (devices_.clock.now() < deadline) {
         sleep_until(deadline);
+        waited = true;
     }
+    return waited;
 }
 
 void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
@@ -166,7 +174,7 @@ void Facilities::enable_triggers() {
     other_operation();
     if (!triggers_enabled_) {
         triggers_enabled_ = true;
-        last_poll_tick_ = system_tick::tick_at(devices_.clock.now());
+        set_last_poll_tick(system_tick::tick_at(devices_.clock.now()));
     }
 }
 
@@ -202,12 +210,16 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
                 if (triggers_enabled_) {
                     const std::chrono::nanoseconds last_left_out =
                         sample_end_ - std::max(period, std::chrono::nanoseconds{1});
-                    last_poll_tick_ =
-                        std::max(last_poll_tick_, system_tick::tick_at(last_left_out));
+                    set_last_poll_tick(
+                        std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
                 }
             }
         }
-        wait_until(sample_end_);
+        if (!wait_until(sample_end_)) {
+            // A pass that took its whole window (or a window of 0) still looks at the
+            // devices once, in one call, as the wait would have.
+            devices_.clock.look_without_waiting();
+        }
         run_pending_tick();
     } else {
         idle_pass_.note_read(static_cast<std::uint32_t>(axis),

@@ -93,6 +93,7 @@ class Facilities {
     void run_pending_tick();
     void reading_operation();
     void other_operation();
+    void set_last_poll_tick(std::int64_t tick);
     void apply_poll(const JoystickState& state);
     bool poll_would_change_table(const JoystickState& state) const;
     JoystickState sample_joystick();
@@ -105,7 +106,8 @@ class Facilities {
     // The display catches up with the screen model before anything that waits or
     // samples, so that one pass of the program's loop costs at most one write.
     void present();
-    void wait_until(std::chrono::nanoseconds deadline);
+    // Whether it waited at all: false where the deadline had passed already.
+    bool wait_until(std::chrono::nanoseconds deadline);
     // One wait of the clock, which may end early.
     void sleep_until(std::chrono::nanoseconds deadline);
     void wait_for_tone();
@@ -125,6 +127,8 @@ class Facilities {
     std::array<std::uint8_t, 8> buttons_{};
     bool triggers_enabled_ = false;
     std::int64_t last_poll_tick_ = 0;
+    // When the tick after `last_poll_tick_` begins: a time before it needs no poll.
+    std::chrono::nanoseconds next_tick_start_{0};
     // Button codes read since the last poll with nothing else in between; reading one of
     // them again cannot give anything new before the next tick.
     std::uint8_t codes_read_since_poll_ = 0;

@@ -161,6 +161,7 @@ LinuxJoystick::~LinuxJoystick() {
 void LinuxJoystick::take(const OpenedDevice& opened) {
     fd_ = opened.fd;
     is_fifo_ = opened.type == S_IFIFO;
+    is_regular_file_ = opened.type == S_IFREG;
     device_ = opened.device;
     inode_ = opened.inode;
     flooded_ = false;
@@ -239,23 +240,33 @@ void LinuxJoystick::read_records() {
     std::size_t bytes_left = records_per_sample * JsEventDecoder::record_size;
     bool reopened = false;
     flooded_ = false;
+    drained_ = false;
     for (int read_count = 0; fd_ >= 0; ++read_count) {
         if (bytes_left == 0 || read_count == most_reads_per_sample) {
             flooded_ = true;
             break;
         }
-        const ssize_t count = ::read(fd_, bytes.data(), std::min(bytes.size(), bytes_left));
+        const std::size_t asked = std::min(bytes.size(), bytes_left);
+        const ssize_t count = ::read(fd_, bytes.data(), asked);
         if (count > 0) {
             const auto length = static_cast<std::size_t>(count);
             decoder_.feed(std::string_view(bytes.data(), length), state_);
             bytes_left -= length;
             without_writer_ = false;
+            // A FIFO or a device gives what it holds: one that gave less is drained, and
+            // asking again would only be told EAGAIN. What comes in meanwhile, or a
+            // writer that goes, wakes the clock's wait and is read next sample.
+            if (length < asked && !is_regular_file_) {
+                drained_ = true;
+                break;
+            }
             continue;
         }
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0 && errno == EAGAIN) {
+            drained_ = true;
             break;
         }
         if (count == 0 && is_fifo_) {

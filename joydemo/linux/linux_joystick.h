@@ -84,7 +84,11 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     std::chrono::nanoseconds unchanged_until() override;
 
     int wake_fd() const override { return flooded_ ? -1 : fd_; }
-    void on_wake() override { read_records(); }
+    // A read that drained the device answers the next sample as a quiet watch would.
+    void on_wake() override {
+        read_records();
+        watched_and_quiet_ = drained_;
+    }
     void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
     const std::string& path() const { return path_; }
@@ -105,6 +109,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     OpenRule rule_;
     int fd_ = -1;
     bool is_fifo_ = false;
+    // A file's read that comes back short is not the end of what it holds: the next one
+    // finds the end of the file, which unplugs it.
+    bool is_regular_file_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
     std::chrono::nanoseconds next_open_attempt_{0};
@@ -117,6 +124,8 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     bool watched_and_quiet_ = false;
     // The last read stopped at the bound, not because the device ran dry.
     bool flooded_ = false;
+    // The last read found the device empty (a short read or EAGAIN).
+    bool drained_ = false;
 };
 
 }  // namespace joydemo

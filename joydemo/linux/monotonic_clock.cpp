@@ -28,6 +28,16 @@ void MonotonicClock::wait_until(std::chrono::nanoseconds deadline) {
     if (remaining <= std::chrono::nanoseconds::zero()) {
         return;
     }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining);
+    watch(timespec{static_cast<time_t>(seconds.count()),
+                   static_cast<long>((remaining - seconds).count())});
+}
+
+void MonotonicClock::look_without_waiting() {
+    watch(timespec{0, 0});
+}
+
+void MonotonicClock::watch(const timespec& timeout) {
     std::array<pollfd, most_sources> watched{};
     std::array<const Source*, most_sources> owners{};
     nfds_t count = 0;
@@ -39,9 +49,6 @@ void MonotonicClock::wait_until(std::chrono::nanoseconds deadline) {
             ++count;
         }
     }
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(remaining);
-    const timespec timeout{static_cast<time_t>(seconds.count()),
-                           static_cast<long>((remaining - seconds).count())};
     // A signal ends the sleep with EINTR; the caller re-checks its deadline either way,
     // and nothing is known of the descriptors.
     const int ready = ppoll(watched.data(), count, &timeout, nullptr);

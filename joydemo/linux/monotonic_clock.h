@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "joydemo/facilities/devices.h"
@@ -20,9 +21,12 @@ class MonotonicClock final : public Clock {
 
     std::chrono::nanoseconds now() override;
     void wait_until(std::chrono::nanoseconds deadline) override;
+    void look_without_waiting() override;
 
   private:
     static std::chrono::nanoseconds system_now();
+    // One poll of the sources for at most `timeout`, and what it found passed on.
+    void watch(const timespec& timeout);
 
     struct Source {
         WakeSource* wake = nullptr;
