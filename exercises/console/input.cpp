@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "exercises/console/terminal_locale.h"
@@ -28,6 +29,36 @@ std::uint8_t typed_byte(char32_t character) {
     return *byte;
 }
 
+// A regular file as standard input is read 64 KiB at a time, and still handed to the
+// stream in the 512-byte chunks a read of 512 bytes would give: every chunk full but the
+// last, so that the chunks taken tell where 512-byte reads would have left the offset.
+// There is one standard input, so one block, outside every `Input`, in memory the
+// system gives only when a regular file is read.
+struct ReadAhead {
+    std::array<std::uint8_t, std::size_t{64} * 1024> bytes;
+    std::size_t position;
+    std::size_t length;
+    bool at_end;  // the descriptor gave its end, or failed
+};
+
+constinit ReadAhead read_ahead{};
+
+bool same_file(const struct stat& file, int descriptor) {
+    struct stat other {};
+    return fstat(descriptor, &other) == 0 && other.st_dev == file.st_dev &&
+           other.st_ino == file.st_ino;
+}
+
+// Reading ahead is safe when the bytes are there to be read again where the offset is
+// put back, and when nothing moves that offset meanwhile: a file that is also standard
+// output or standard error would take the program's writes at the offset 512-byte reads
+// leave (`<>file >&0`), or grow by them while being read (`<file >>file`).
+bool may_read_ahead(int descriptor) {
+    struct stat file {};
+    return fstat(descriptor, &file) == 0 && S_ISREG(file.st_mode) &&
+           !same_file(file, STDOUT_FILENO) && !same_file(file, STDERR_FILENO);
+}
+
 }  // namespace
 
 // Constant-initialised: nothing is asked of the system before the first read.
@@ -45,7 +76,23 @@ void Input::open() {
     if (descriptor_ >= 0) {
         terminal_ = isatty(descriptor_) == 1;
         translate_utf8_ = terminal_ && locale_speaks_utf8();
+        reads_ahead_ = !terminal_ && may_read_ahead(descriptor_);
     }
+}
+
+// A program killed by a signal does not come here and leaves the offset up to a block
+// further on than 512-byte reads would. That is left so: SIGKILL cannot be caught, so no
+// handler could make every end exact, and handlers of their own would change how the
+// exercises meet signals; a parent that reads on after a child it saw killed is rare.
+void Input::give_back_read_ahead() {
+    if (!reads_ahead_ || read_ahead.position == read_ahead.length) {
+        return;
+    }
+    const auto unread = static_cast<off_t>(read_ahead.length - read_ahead.position);
+    read_ahead.position = read_ahead.length;
+    // Cannot fail on a regular file with its offset past the bytes read; were it to,
+    // the program is ending anyway and its output is what it is.
+    static_cast<void>(lseek(descriptor_, -unread, SEEK_CUR));
 }
 
 Input::Input(std::string_view bytes, Source source)
@@ -122,8 +169,37 @@ std::size_t Input::read_raw(std::uint8_t* into) {
         memory_.remove_prefix(count);
         return count;
     }
+    return reads_ahead_ ? take_read_ahead(into) : read_descriptor(into, raw_.size());
+}
+
+std::size_t Input::take_read_ahead(std::uint8_t* into) {
+    ReadAhead& block = read_ahead;
+    if (block.length - block.position < raw_.size() && !block.at_end) {
+        // A short read before the end (rare on a regular file) leaves a piece; it moves to
+        // the front and the block fills behind it, so the chunk is still a full one.
+        const std::size_t rest = block.length - block.position;
+        std::memmove(block.bytes.data(), block.bytes.data() + block.position, rest);
+        block.position = 0;
+        block.length = rest;
+        while (block.length < raw_.size() && !block.at_end) {
+            const std::size_t count = read_descriptor(block.bytes.data() + block.length,
+                                                      block.bytes.size() - block.length);
+            block.length += count;
+            block.at_end = count == 0;
+        }
+    }
+    const std::size_t left = block.length - block.position;
+    const std::size_t count = left < raw_.size() ? left : raw_.size();
+    if (count != 0) {
+        std::memcpy(into, block.bytes.data() + block.position, count);
+        block.position += count;
+    }
+    return count;
+}
+
+std::size_t Input::read_descriptor(std::uint8_t* into, std::size_t size) const {
     for (;;) {
-        const ssize_t count = read(descriptor_, into, raw_.size());
+        const ssize_t count = read(descriptor_, into, size);
         if (count >= 0) {
             return static_cast<std::size_t>(count);
         }

@@ -4,6 +4,9 @@
 // when it is a terminal in a UTF-8 locale, turns what the user types into code page 437
 // bytes ("?" for a character that code page 437 lacks). A terminal is read a line at a
 // time, as the user ends each line with Enter; a file or pipe in blocks of 512 bytes.
+// A regular file is read ahead in larger blocks, but taken 512 bytes at a time, and what
+// was read ahead is given back at the end (`give_back_read_ahead`), so that the program
+// after it finds the offset where 512-byte reads would have left it.
 #pragma once
 
 #include <array>
@@ -72,6 +75,11 @@ class Input {
         return terminal_;
     }
 
+    // Moves the offset of a regular file read ahead back to where 512-byte reads would
+    // have left it; every way an exercise ends calls it (program_end.h). Nothing else is
+    // read afterwards. Does nothing for any other stream, or when nothing is read ahead.
+    void give_back_read_ahead();
+
   private:
     constexpr explicit Input(int descriptor) : descriptor_(descriptor) {}
 
@@ -83,6 +91,10 @@ class Input {
     bool refill();
     // Reads at most 512 bytes into `into`; 0 at the end.
     std::size_t read_raw(std::uint8_t* into);
+    // The same 512 bytes as a read of the descriptor would give, out of the read-ahead.
+    std::size_t take_read_ahead(std::uint8_t* into);
+    // One read of the descriptor, waited out when it is non-blocking; 0 at the end.
+    std::size_t read_descriptor(std::uint8_t* into, std::size_t size) const;
     // Waits until a non-blocking descriptor has something to read; false when it cannot.
     bool wait_until_readable() const;
     // Drops CR bytes and ends at 0x1A, in place, over a whole chunk at once.
@@ -97,6 +109,7 @@ class Input {
     std::string_view memory_;
     bool terminal_ = false;
     bool translate_utf8_ = false;
+    bool reads_ahead_ = false;     // a regular file, read through the one read-ahead block
     bool ended_ = false;           // end of file, a read error or a 0x1A byte
     bool line_continues_ = false;  // the last terminal chunk stopped short of its line feed
     cp437::Utf8Decoder utf8_;

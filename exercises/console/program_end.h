@@ -1,4 +1,5 @@
-// The ways an exercise ends.
+// The ways an exercise ends. Each leaves standard input's offset where 512-byte reads
+// would have left it (`Input::give_back_read_ahead`).
 #pragma once
 
 namespace console {

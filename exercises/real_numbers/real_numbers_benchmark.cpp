@@ -3,7 +3,8 @@
 //
 // One case works on whole processes: arithdemo, a plain read + strtof C program and the
 // floor of 512-byte reads that do nothing, run in turn on the same 100 MB of digits
-// from a file.
+// from a file. arithdemo reads that file ahead in large blocks; the floor is what the
+// 512-byte reads of a pipe cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
