@@ -2,7 +2,6 @@
 // each pair of answers, from a pipe or a file, and the dialogue at a terminal.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -140,13 +140,13 @@ TEST(Arithdemo, InvalidOperationAndDivisionByZeroEndWithTheReport) {
 }
 
 TEST(Arithdemo, ResultLinesBeforeTheTrapReachAFile) {
-    const std::string path = ::testing::TempDir() + "arithdemo_error_end.txt";
+    const test_support::TemporaryDirectory directory;
+    const std::string path = directory.in("out.txt");
     const auto result =
         test_support::run({.program = arithdemo(), .input = "1\n0\n", .stdout_path = path});
     std::ifstream file(path, std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)),
                               std::istreambuf_iterator<char>());
-    std::remove(path.c_str());
     EXPECT_EQ(written,
               prompts + "\r\n1.00 + 0.00 = 1.00\r\n1.00 - 0.00 = 1.00\r\n1.00 * 0.00 = 0.00\r\n");
     EXPECT_EQ(result.err, divide_end);
@@ -175,7 +175,8 @@ test_support::ProcessResult run_on_file(const std::string& path) {
 }
 
 TEST(Arithdemo, HugeInputsNeitherHangNorGrowMemory) {
-    const std::string path = ::testing::TempDir() + "arithdemo_huge_input.txt";
+    const test_support::TemporaryDirectory directory;
+    const std::string path = directory.in("huge_input.txt");
     {
         // 0.000...01e50000001 with fifty million zeros, then 2 with an exponent of a
         // thousand digits.
@@ -188,7 +189,6 @@ TEST(Arithdemo, HugeInputsNeitherHangNorGrowMemory) {
         file << "1e50000001\n2e-" << std::string(1000, '0') << "\n";
     }
     const auto huge = run_on_file(path);
-    std::remove(path.c_str());
     const auto small = test_support::run({.program = arithdemo(), .input = "1\n2\n"});
     EXPECT_EQ(huge.out, small.out);
     EXPECT_EQ(huge.exit_code, 0);

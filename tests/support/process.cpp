@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include <fcntl.h>
@@ -21,9 +22,11 @@
 namespace test_support {
 namespace {
 
+// Under the temporary directory the environment names (TMPDIR), as TemporaryDirectory's
+// are, so that a run given a directory of its own leaves nothing elsewhere.
 std::string temporary_file_with(std::string_view bytes) {
-    char path[] = "/tmp/test-stdin-XXXXXX";
-    const int fd = mkstemp(path);
+    std::string path = (std::filesystem::temp_directory_path() / "test-stdin-XXXXXX").string();
+    const int fd = mkstemp(path.data());
     if (fd < 0) {
         ADD_FAILURE() << "mkstemp: " << std::strerror(errno);
         return {};
