@@ -9,7 +9,7 @@ import time
 import unittest
 
 from base_cases import FIXTURES, JoypadTest, program_path
-from js_event import js_records
+from js_event import FifoReader, js_records
 from screens import (CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, status_line,
                      wait_status)
 from session_script import write_session_script, BEFORE, AFTER
@@ -66,17 +66,8 @@ class JoypadAlone(JoypadTest):
         self.addCleanup(server.close)
         pane = server.pane()
         wait_for(lambda: os.path.exists(self.fifo), "the FIFO", on_timeout=pane.dump)
-        reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        received = bytearray()
-
-        def take():
-            try:
-                received.extend(os.read(reader, 4096))
-            except BlockingIOError:
-                pass
-            return js_records(bytes(received))
-
+        reader = FifoReader(self, self.fifo)
+        take = reader.records
         wait_for(lambda: len(take()) >= 4, "the initial state")
         pane.send_keys("Right", "j")
         wait_for(lambda: any(value == 32767 for _, value, _, _ in take()), "the push")
@@ -85,7 +76,7 @@ class JoypadAlone(JoypadTest):
         records = take()
         self.assertTrue(all(kind & 0x7F in (1, 2) and number in (0, 1)
                             for _, _, kind, number in records), records)
-        self.assertNotIn(b"X 128", bytes(received))
+        self.assertNotIn(b"X 128", bytes(reader.received))
 
     def test_shows_what_it_sends_and_restores_the_terminal(self):
         command = write_session_script(self.work_dir, "joypad", [self.joypad, self.fifo], {})

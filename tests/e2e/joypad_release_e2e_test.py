@@ -10,7 +10,7 @@ import time
 import unittest
 
 from base_cases import program_path
-from js_event import js_records
+from js_event import FifoReader
 from screens import status_line, wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
@@ -54,16 +54,7 @@ class JoypadWithKeyReleases(unittest.TestCase):
     def test_keys_act_while_held_after_the_first_release(self):
         wait_status(self.pane, "X 128 Y 128", "F1 up", "F2 up")
         self.hint_shown(LATCH_HINT)
-        reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        received = bytearray()
-
-        def records():
-            try:
-                received.extend(os.read(reader, 4096))
-            except BlockingIOError:
-                pass
-            return js_records(bytes(received))
+        records = FifoReader(self, self.fifo).records
 
         def reader_gets(x, y):
             """The reader's latest axes are `x`, `y`, as the status line says."""

@@ -10,7 +10,7 @@ import termios
 import unittest
 
 from base_cases import program_path
-from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_records
+from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, FifoReader
 from screens import LOWER_RIGHT, calibration_screen, help_rows, wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
@@ -71,16 +71,7 @@ class Joypad(RepliesTest):
         fifo = os.path.join(self.work_dir, "pad")
         pane = self.run_in_tmux("joypad", [program_path("joypad"), fifo], {})
         wait_for(lambda: os.path.exists(fifo), "the FIFO", on_timeout=pane.dump)
-        reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        self.addCleanup(os.close, reader)
-        received = bytearray()
-
-        def records():
-            try:
-                received.extend(os.read(reader, 4096))
-            except BlockingIOError:
-                pass
-            return js_records(bytes(received[:len(received) // 8 * 8]))
+        records = FifoReader(self, fifo).records
 
         wait_for(lambda: len(records()) >= 4, "the initial state")
         wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "reading")
