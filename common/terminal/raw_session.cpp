@@ -459,6 +459,10 @@ bool RawSession::take_repaint_request() {
     return true;
 }
 
+void RawSession::request_repaint() {
+    terminal_for_handlers.repaint = 1;
+}
+
 void RawSession::size(int& width, int& height) const {
     const std::optional<TerminalSize> window = query_terminal_size(output_fd_);
     if (window && window->columns > 0 && window->rows > 0) {
