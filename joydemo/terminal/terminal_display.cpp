@@ -57,9 +57,10 @@ void TerminalDisplay::stream_line_end() {
 void TerminalDisplay::enter_screen_mode() {
     if (!session_.output_is_terminal()) {
         session_.restore();
+        std::string message;
+        StreamForm::of(STDERR_FILENO, encoding_).append_text(message, not_a_terminal_message);
         // Standard error refusing the line leaves nowhere to report to; the status says it.
-        [[maybe_unused]] const bool lost =
-            !terminal::write_all(STDERR_FILENO, not_a_terminal_message);
+        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
         exit_process_(not_a_terminal_status);
         return;
     }

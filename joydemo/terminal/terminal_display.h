@@ -14,7 +14,8 @@
 
 namespace joydemo {
 
-// The line on standard error when there is no terminal to show the screen on.
+// The line on standard error when there is no terminal to show the screen on, in code
+// page 437 as the program's texts are.
 inline constexpr std::string_view not_a_terminal_message =
     "joydemo: Die Ausgabe ist kein Terminal.\n";
 inline constexpr int not_a_terminal_status = 1;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "joydemo/terminal/terminal_display.h"
@@ -130,6 +131,63 @@ TEST(TerminalDisplay, AWriteToATerminalThatHungUpEndsTheProgramAsALostOutput) {
         EXPECT_EQ(errors.take(), lost_line) << after_restore;
         EXPECT_FALSE(session.full_screen());
     }
+}
+
+// Standard error's lines end as standard output's arrive, CR LF, whatever the terminal
+// does with a line feed: its form is taken from the terminal's modes as they are when
+// the line is written.
+TEST(StreamForm, LinesArriveAsCrLfAtEveryTerminalAndInFiles) {
+    struct Case {
+        const char* label;
+        tcflag_t cleared;
+    };
+    for (const Case c : {Case{"ONLCR on", 0}, Case{"ONLCR off", ONLCR}, Case{"OPOST off", OPOST}}) {
+        test_support::PseudoTerminal terminal;
+        termios modes = terminal.mode();
+        modes.c_oflag &= ~c.cleared;
+        ASSERT_EQ(tcsetattr(terminal.terminal_fd(), TCSANOW, &modes), 0);
+        std::string line;
+        StreamForm::of(terminal.terminal_fd(), TextEncoding::utf8).append_text(line, "a\x81\n");
+        ASSERT_EQ(write(terminal.terminal_fd(), line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+        EXPECT_EQ(terminal.take_output(), "a\xc3\xbc\r\n") << c.label;
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string line;
+    StreamForm::of(ends[1], TextEncoding::utf8).append_text(line, "a\x81\n");
+    EXPECT_EQ(line, "a\x81\r\n");
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// Without a terminal for the screen the line on standard error follows that rule too.
+TEST(TerminalDisplay, NoTerminalForTheScreenIsSaidInALineOfStandardErrorsForm) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    test_support::PseudoTerminal terminal;
+    TerminalSession session(terminal.terminal_fd(), output[1]);
+    TerminalDisplay display(session, TextEncoding::utf8, note_exit);
+    terminal.take_output();
+    {
+        const StandardErrorCapture errors;
+        exit_status = -1;
+        EXPECT_THROW(display.enter_screen_mode(), std::runtime_error);
+        EXPECT_EQ(exit_status, not_a_terminal_status);
+        EXPECT_EQ(errors.take(), "joydemo: Die Ausgabe ist kein Terminal.\r\n");
+    }
+    // Standard error at the terminal, which is back in its own mode (ONLCR).
+    TerminalSession again(terminal.terminal_fd(), output[1]);
+    TerminalDisplay at_terminal(again, TextEncoding::utf8, note_exit);
+    terminal.take_output();
+    const int saved = dup(STDERR_FILENO);
+    dup2(terminal.terminal_fd(), STDERR_FILENO);
+    EXPECT_THROW(at_terminal.enter_screen_mode(), std::runtime_error);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(terminal.take_output(), "joydemo: Die Ausgabe ist kein Terminal.\r\n");
+    close(output[0]);
+    close(output[1]);
 }
 
 TEST(TerminalKeyboard, KeysFromAPipeUntilItsEnd) {
