@@ -2,10 +2,10 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <ctime>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace terminal {

@@ -146,8 +146,11 @@ TEST(RawSession, ASignalEndsTheProcessWhileTheOutputIsStopped) {
             char go = 0;
             [[maybe_unused]] const ssize_t heard = read(go_ahead[0], &go, 1);
             const std::string frame(64 * 1024, 'x');
-            while (!noting) {
-                [[maybe_unused]] const bool lost = !session.write(frame);
+            if (!noting) {
+                // Ends only by the signal.
+                for (;;) {
+                    [[maybe_unused]] const bool lost = !session.write(frame);
+                }
             }
             pollfd woken{session.wake_fd(), POLLIN, 0};
             while (session.noted_signal() == 0) {
