@@ -1,4 +1,5 @@
-// Writing to a terminal (or whatever stands in for it) until every byte is out.
+// Writing to a terminal (or whatever stands in for it) until every byte is out, or, from
+// a signal handler, until a bound.
 #pragma once
 
 #include <string_view>
@@ -10,5 +11,13 @@ namespace terminal {
 // the rest (errno says why). Only write(2) and poll(2) are called, so it is safe inside
 // a signal handler.
 [[nodiscard]] bool write_all(int fd, std::string_view bytes);
+
+// As write_all, but gives up once `budget_ms` have passed with bytes still left: a
+// terminal whose output is stopped (tcflow's TCOOFF, a flow-controlled line)
+// takes nothing until someone starts it again, and a signal handler must not wait for
+// that. The open file is made non-blocking for the while and its flags given back after,
+// so a program sharing it sees them as they were. Only write(2), poll(2), fcntl(2) and
+// clock_gettime(2) are called, all async-signal-safe; errno is kept.
+[[nodiscard]] bool write_all_within(int fd, std::string_view bytes, int budget_ms);
 
 }  // namespace terminal

@@ -256,6 +256,18 @@ TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
               0u);
 }
 
+// At a terminal that turns each line feed into CR LF (ONLCR, its usual mode) standard
+// error's lines arrive as CR LF, as standard output's do, never as CR CR LF.
+TEST_F(JoydemoProcess, AtATerminalEveryLineArrivesAsCrLf) {
+    test_support::PtySession session(joydemo_, {"JOYDEMO_DEVICE=" + in_directory("missing")});
+    ASSERT_TRUE(session.wait_for("cken...")) << session.output();
+    session.type("x");
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_TRUE(session.wait_for(in_directory("missing") + " gibt es nicht.\r\n"))
+        << session.output();
+    EXPECT_EQ(session.output().find("\r\r\n"), std::string::npos) << session.output();
+}
+
 // The suite's one locale rule: UTF-8 at a terminal, the POSIX locale included, unless the
 // locale names a codeset of one byte a character. `umlaut_u` and `umlaut_o` are the
 // locale's ü and ö.

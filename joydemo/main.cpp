@@ -101,6 +101,15 @@ EndOfRun end_of_run;
     std::exit(status);
 }
 
+joydemo::TerminalSession* session_of_run = nullptr;
+
+// The terminal hung up while SIGHUP is ignored: the whole screen again, whose write then
+// fails and ends the program as a lost output (or shows it again, on an output that is
+// another terminal still there).
+void look_at_the_terminal_again() {
+    session_of_run->request_repaint();
+}
+
 // A second Ctrl+C while the first still waits for an output: the terminal back, and the
 // end a Ctrl+C gives any other program.
 [[noreturn]] void end_at_second_break() {
@@ -124,8 +133,10 @@ int main(int argc, char** argv) {
         std::getenv("JOYDEMO_DEVICE"), std::getenv("XDG_RUNTIME_DIR"), ::getuid()));
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
+    session_of_run = &session;
     joydemo::MonotonicClock clock;
-    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break);
+    joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break,
+                                       look_at_the_terminal_again);
     clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
     joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);

@@ -96,24 +96,49 @@ sigset_t handled_signals() {
     return set;
 }
 
-// The session's own sequences, also from inside a signal handler. Ignored on purpose when
-// they fail: a terminal that refuses them has gone or will take nothing else either, and
-// a handler has nowhere to report it.
-void send_sequence(int fd, std::string_view sequence) {
-    [[maybe_unused]] const bool lost = !write_all(fd, sequence);
+// Who sends the sequences: the program waits for a terminal whose output is stopped as
+// any write does; a signal handler that ends the process (or stops it) must not, or the
+// signal would end nothing until someone starts the output again.
+enum class Sender { program, signal_handler };
+
+// How long a signal handler's sequences may wait for a terminal that takes nothing: time
+// enough for a terminal that is merely slow, short enough that an end by a signal still
+// looks like one.
+constexpr int handler_write_budget_ms = 300;
+
+// The session's own sequences, also from inside a signal handler, in one write so that
+// one budget covers them. Ignored on purpose when they fail or are given up: a terminal
+// that refuses them has gone or will take nothing else either, and a handler has nowhere
+// to report it. The mode does not depend on them: tcsetattr (TCSANOW) sets it at once,
+// stopped output or not.
+constexpr std::size_t longest_sequences = 64;
+static_assert(pop_key_events.size() + leave_full_screen.size() <= longest_sequences &&
+              enter_alternate.size() + push_key_events.size() <= longest_sequences);
+
+void send_sequences(int fd, std::string_view first, std::string_view second, Sender sender) {
+    std::array<char, longest_sequences> joined{};
+    const std::size_t first_size = first.copy(joined.data(), joined.size());
+    const std::size_t size =
+        first_size + second.copy(joined.data() + first_size, joined.size() - first_size);
+    const std::string_view bytes(joined.data(), size);
+    [[maybe_unused]] const bool lost = sender == Sender::signal_handler
+                                           ? !write_all_within(fd, bytes, handler_write_budget_ms)
+                                           : !write_all(fd, bytes);
 }
 
-// Async-signal-safe: only write, set_modes and flag stores.
-void put_terminal_back() {
+void send_sequence(int fd, std::string_view sequence) {
+    send_sequences(fd, sequence, {}, Sender::program);
+}
+
+// Async-signal-safe: only write, poll, fcntl, set_modes and flag stores.
+void put_terminal_back(Sender sender = Sender::program) {
     TerminalSeenBySignals& state = terminal_for_handlers;
     if (state.active == 0) {
         return;
     }
     if (state.output_is_terminal) {
-        if (state.key_events) {
-            send_sequence(state.output_fd, pop_key_events);
-        }
-        send_sequence(state.output_fd, state.full_screen != 0 ? leave_full_screen : leave_stream);
+        send_sequences(state.output_fd, state.key_events ? pop_key_events : std::string_view{},
+                       state.full_screen != 0 ? leave_full_screen : leave_stream, sender);
     }
     if (state.input_is_terminal) {
         set_modes(state.input_fd, state.saved_mode);
@@ -122,12 +147,12 @@ void put_terminal_back() {
 
 // The last restore of the run: nothing afterwards takes the terminal again, nor restores
 // it a second time.
-void put_terminal_back_for_good() {
-    put_terminal_back();
+void put_terminal_back_for_good(Sender sender = Sender::program) {
+    put_terminal_back(sender);
     terminal_for_handlers.active = 0;
 }
 
-bool take_terminal_again() {
+bool take_terminal_again(Sender sender = Sender::program) {
     TerminalSeenBySignals& state = terminal_for_handlers;
     if (state.active == 0) {
         return true;
@@ -137,10 +162,8 @@ bool take_terminal_again() {
         taken = set_modes(state.input_fd, state.raw_mode);
     }
     if (state.output_is_terminal) {
-        send_sequence(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor);
-        if (state.key_events) {
-            send_sequence(state.output_fd, push_key_events);
-        }
+        send_sequences(state.output_fd, state.full_screen != 0 ? enter_alternate : hide_cursor,
+                       state.key_events ? push_key_events : std::string_view{}, sender);
     }
     return taken;
 }
@@ -170,7 +193,7 @@ void wake_up() {
 }
 
 [[noreturn]] void end_at_once(int signal_number) {
-    put_terminal_back_for_good();
+    put_terminal_back_for_good(Sender::signal_handler);
     if (terminal_for_handlers.last_words != nullptr) {
         terminal_for_handlers.last_words();
     }
@@ -205,7 +228,7 @@ void reinstall_stop_handler() {
 extern "C" void on_stop_signal(int) {
     TerminalSeenBySignals& state = terminal_for_handlers;
     const int saved_errno = errno;
-    put_terminal_back();
+    put_terminal_back(Sender::signal_handler);
     std::signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -223,7 +246,7 @@ extern "C" void on_stop_signal(int) {
     sigprocmask(SIG_BLOCK, &continuing, &previous);
     if (state.stopped != 0) {
         state.stopped = 0;
-        take_terminal_again();
+        take_terminal_again(Sender::signal_handler);
         state.repaint = 1;
         wake_up();
     }
@@ -240,7 +263,7 @@ extern "C" void on_continue(int) {
     }
     const int saved_errno = errno;
     state.stopped = 0;
-    take_terminal_again();
+    take_terminal_again(Sender::signal_handler);
     state.repaint = 1;
     wake_up();
     errno = saved_errno;
@@ -480,6 +503,10 @@ bool RawSession::take_repaint_request() {
     return true;
 }
 
+void RawSession::request_repaint() {
+    terminal_for_handlers.repaint = 1;
+}
+
 void RawSession::size(int& width, int& height) const {
     const std::optional<TerminalSize> window = query_terminal_size(output_fd_);
     if (window && window->columns > 0 && window->rows > 0) {
@@ -512,7 +539,8 @@ void RawSession::set_last_words(void (*last_words)()) {
 void end_by_signal(int signal_number) {
     const sigset_t held = handled_signals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
-    put_terminal_back_for_good();
+    // Bounded as in a handler: the end by the signal must come.
+    put_terminal_back_for_good(Sender::signal_handler);
     die_by(signal_number);
 }
 

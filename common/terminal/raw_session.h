@@ -86,8 +86,11 @@ class RawSession {
     // Cursor shown, colours reset, the alternate screen left, the keyboard's mode as it
     // was. Safe to call more than once.
     void restore();
-    // True once after the terminal changed size or came back from a stop.
+    // True once after the terminal changed size or came back from a stop, or after
+    // `request_repaint`.
     bool take_repaint_request();
+    // Asks for the screen again, as a resize does.
+    void request_repaint();
     // The terminal's size in cells, 80x25 where it cannot say.
     void size(int& width, int& height) const;
 

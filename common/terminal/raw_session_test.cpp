@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -119,6 +121,74 @@ TEST(RawSession, EverySignalThatEndsTheProcessPutsTheTerminalBackFirst) {
             EXPECT_EQ(terminal.take_output(), shown_then_put_back) << which;
             EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
         }
+    }
+}
+
+// With the terminal's output stopped (tcflow's TCOOFF) the sequences cannot go out; the
+// handler gives them up rather than wait, so the signal still ends the process, with the
+// mode given back regardless. At once, the child sits in a frame's write that the stop
+// holds, as joydemo would; noted, it ends by `end_by_signal` after its wait.
+TEST(RawSession, ASignalEndsTheProcessWhileTheOutputIsStopped) {
+    for (const bool noting : {false, true}) {
+        PseudoTerminal terminal;
+        const termios before = terminal.mode();
+        int ready[2];
+        int go_ahead[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(go_ahead), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SessionOptions options = plain;
+            options.note_ending_signals = noting;
+            RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), options);
+            session.enter_full_screen();
+            [[maybe_unused]] const ssize_t told = write(ready[1], "r", 1);
+            char go = 0;
+            [[maybe_unused]] const ssize_t heard = read(go_ahead[0], &go, 1);
+            const std::string frame(64 * 1024, 'x');
+            if (!noting) {
+                // Ends only by the signal.
+                for (;;) {
+                    [[maybe_unused]] const bool lost = !session.write(frame);
+                }
+            }
+            pollfd woken{session.wake_fd(), POLLIN, 0};
+            while (session.noted_signal() == 0) {
+                poll(&woken, 1, -1);
+            }
+            end_by_signal(session.noted_signal());
+        }
+        close(ready[1]);
+        char note = 0;
+        ASSERT_EQ(read(ready[0], &note, 1), 1);
+        close(ready[0]);
+        EXPECT_EQ(terminal.take_output(), hidden + full_screen);
+        ASSERT_EQ(tcflow(terminal.terminal_fd(), TCOOFF), 0);
+        ASSERT_EQ(write(go_ahead[1], "g", 1), 1);
+        close(go_ahead[0]);
+        close(go_ahead[1]);
+        kill(child, SIGTERM);
+        int status = 0;
+        const std::string which = noting ? "noted" : "at once";
+        // A child that waits for the output would wait for ever: past a generous time it
+        // is killed, and the test fails.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                tcflow(terminal.terminal_fd(), TCOON);
+                FAIL() << "no end while the output is stopped, " << which;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(WIFSIGNALED(status)) << which;
+        EXPECT_EQ(WTERMSIG(status), SIGTERM) << which;
+        EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
+        ASSERT_EQ(tcflow(terminal.terminal_fd(), TCOON), 0);
+        // The screen's sequences are lost, given up while the output was stopped.
+        EXPECT_EQ(terminal.take_output(), "") << which;
     }
 }
 

@@ -15,13 +15,18 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding
     : session_(session), encoding_(encoding), exit_process_(exit_process), encoder_(encoding) {}
 
 void TerminalDisplay::write_stream(std::string_view bytes) {
-    if (terminal::write_all(session_.output_fd(), bytes)) {
-        return;
+    if (!terminal::write_all(session_.output_fd(), bytes)) {
+        end_for_lost_output();
     }
-    session_.restore();
+}
+
+void TerminalDisplay::end_for_lost_output() {
+    restore();
+    // The form only now: standard error may be the terminal just put back.
     std::string message;
     StreamForm::of(STDERR_FILENO, encoding_).append_text(message, write_failure_message);
-    // Standard error refusing the report too leaves nowhere to report to; the status says it.
+    // Standard error refusing the report too leaves nowhere to report to (it is often the
+    // terminal that has gone); the status says it.
     [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
     exit_process_(write_failure_status);
 }
@@ -52,9 +57,10 @@ void TerminalDisplay::stream_line_end() {
 void TerminalDisplay::enter_screen_mode() {
     if (!session_.output_is_terminal()) {
         session_.restore();
+        std::string message;
+        StreamForm::of(STDERR_FILENO, encoding_).append_text(message, not_a_terminal_message);
         // Standard error refusing the line leaves nowhere to report to; the status says it.
-        [[maybe_unused]] const bool lost =
-            !terminal::write_all(STDERR_FILENO, not_a_terminal_message);
+        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
         exit_process_(not_a_terminal_status);
         return;
     }
@@ -78,11 +84,8 @@ void TerminalDisplay::present(const TextScreen& screen) {
     // loop allocates nothing.
     update_bytes_.clear();
     encoder_.update(screen, width_, height_, update_bytes_);
-    if (!update_bytes_.empty()) {
-        // Ignored on purpose: the full-screen view is only ever on a terminal, and one
-        // that refuses an update has gone (its hang-up ends the program) or takes nothing
-        // else either, so there is no one to show it to nor a place to report it.
-        [[maybe_unused]] const bool lost = !session_.write(update_bytes_);
+    if (!update_bytes_.empty() && !session_.write(update_bytes_)) {
+        end_for_lost_output();
     }
 }
 
@@ -100,10 +103,11 @@ void TerminalDisplay::write_after_restore(std::string_view cp437_text) {
         append_glyph(out, static_cast<std::uint8_t>(byte), encoding_);
     }
     out += line_end;
-    // Ignored on purpose: the program ends with its error status right after this line,
-    // which says what a lost line would have said.
-    [[maybe_unused]] const bool lost = !session_.write(out);
     at_line_start_ = true;
+    // The line that says why the program ends must not vanish unsaid either.
+    if (!session_.write(out)) {
+        end_for_lost_output();
+    }
 }
 
 }  // namespace joydemo

@@ -14,14 +14,19 @@
 
 namespace joydemo {
 
-// The line on standard error when there is no terminal to show the screen on.
+// The line on standard error when there is no terminal to show the screen on, in code
+// page 437 as the program's texts are.
 inline constexpr std::string_view not_a_terminal_message =
     "joydemo: Die Ausgabe ist kein Terminal.\n";
 inline constexpr int not_a_terminal_status = 1;
 
 // A write to standard output that failed ends the program as it ends an exercise: that
 // line on standard error (code page 437, sent as the exercises send it) and its status,
-// with the terminal put back first.
+// with the terminal put back first. So does a write to the full-screen view that failed:
+// the terminal has gone (hung up while SIGHUP is ignored) or takes nothing any more, and
+// a program that went on would draw for nobody for ever. write_all goes on after EINTR
+// and EAGAIN itself, so every failure it reports (EIO, ENXIO, EPIPE, ENOSPC ...) is for
+// good.
 inline constexpr std::string_view write_failure_message = suite::lost_output_line;
 inline constexpr int write_failure_status = suite::lost_output_status;
 
@@ -45,6 +50,9 @@ class TerminalDisplay final : public Display {
     // The text stream before the first screen mode, on a terminal or into a file or
     // pipe; a write that fails there ends the program.
     void write_stream(std::string_view bytes);
+    // The end after a write to standard output that failed: the terminal put back, the
+    // line on standard error, where a dead terminal may lose it too.
+    void end_for_lost_output();
 
     TerminalSession& session_;
     TextEncoding encoding_;

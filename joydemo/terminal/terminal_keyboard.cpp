@@ -10,8 +10,13 @@
 namespace joydemo {
 
 TerminalKeyboard::TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
-                                   void (*second_break)())
-    : input_fd_(input_fd), clock_(clock), decoder_(encoding), second_break_(second_break) {}
+                                   void (*second_break)(), void (*hung_up)())
+    : input_fd_(input_fd),
+      clock_(clock),
+      decoder_(encoding),
+      second_break_(second_break),
+      hung_up_(hung_up),
+      input_is_terminal_(::isatty(input_fd) == 1) {}
 
 std::optional<std::uint8_t> TerminalKeyboard::take_key() {
     read_available();
@@ -75,6 +80,9 @@ void TerminalKeyboard::read_available() {
         if (count <= 0) {
             ended_ = true;
             decoder_.finish(decoded);
+            if (input_is_terminal_ && hung_up_ != nullptr) {
+                hung_up_();
+            }
             break;
         }
         taken += static_cast<std::size_t>(count);

@@ -5,6 +5,10 @@
 // Ctrl+C sets the break request, which the program acts on at its next output or key
 // wait, as the PC did. A figure standing still reaches neither, so a second Ctrl+C while
 // the first still waits calls `second_break`, which ends the program at once.
+//
+// A terminal's input ends only when the terminal hangs up. With SIGHUP ignored (nohup)
+// nothing else tells the program, and a figure standing still writes nothing that could
+// fail: `hung_up` is called then, so that the display can find out.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +30,7 @@ class TerminalKeyboard final : public Keyboard, public WakeSource, public QuietW
     static constexpr std::size_t read_limit = 4096;
 
     TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
-                     void (*second_break)() = nullptr);
+                     void (*second_break)() = nullptr, void (*hung_up)() = nullptr);
 
     std::optional<std::uint8_t> take_key() override;
     bool take_break_request() override;
@@ -50,6 +54,8 @@ class TerminalKeyboard final : public Keyboard, public WakeSource, public QuietW
     PcKeyDecoder decoder_;
     DecodedKeys decoded_;
     void (*second_break_)();
+    void (*hung_up_)();
+    bool input_is_terminal_;
     std::deque<std::uint8_t> keys_;
     bool break_request_ = false;
     bool ended_ = false;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "joydemo/terminal/terminal_display.h"
@@ -59,6 +60,134 @@ TEST(TerminalDisplay, StreamThenScreenThenTheReportOnANewLine) {
     display.write_after_restore("Error 5 at pgm-ctr: 7");
     // The terminal is back in its own mode, whose output processing turns LF into CR LF.
     EXPECT_EQ(terminal.take_output(), leave_full_screen + "\r\r\nError 5 at pgm-ctr: 7\r\r\n");
+}
+
+int exit_status = -1;
+
+[[noreturn]] void note_exit(int status) {
+    exit_status = status;
+    throw std::runtime_error("exit");
+}
+
+// What the test's standard error receives while it lives: the display's reports go there.
+class StandardErrorCapture {
+  public:
+    StandardErrorCapture() {
+        if (pipe2(ends_, O_NONBLOCK) != 0) {
+            ADD_FAILURE() << "pipe2";
+        }
+        saved_ = dup(STDERR_FILENO);
+        dup2(ends_[1], STDERR_FILENO);
+    }
+    ~StandardErrorCapture() {
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        close(ends_[0]);
+        close(ends_[1]);
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+
+    std::string take() const {
+        std::string out;
+        char bytes[256];
+        ssize_t count = 0;
+        while ((count = read(ends_[0], bytes, sizeof bytes)) > 0) {
+            out.append(bytes, static_cast<std::size_t>(count));
+        }
+        return out;
+    }
+
+  private:
+    int ends_[2] = {-1, -1};
+    int saved_ = -1;
+};
+
+// A terminal that hung up while SIGHUP is ignored takes no write ever again: the first
+// one that fails, a frame's or the report's after the restore, ends the program as a lost
+// output, with the exercises' line (here on a pipe: code page 437, CR LF) and status 1.
+TEST(TerminalDisplay, AWriteToATerminalThatHungUpEndsTheProgramAsALostOutput) {
+    const std::string lost_line = "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n";
+    for (const bool after_restore : {false, true}) {
+        test_support::PseudoTerminal terminal;
+        TerminalSession session(terminal.terminal_fd(), terminal.terminal_fd());
+        TerminalDisplay display(session, TextEncoding::utf8, note_exit);
+        display.enter_screen_mode();
+        TextScreen screen;
+        screen.reset();
+        display.present(screen);
+        terminal.hang_up();
+        const StandardErrorCapture errors;
+        exit_status = -1;
+        if (after_restore) {
+            display.restore();
+            EXPECT_THROW(display.write_after_restore("Error 5 at pgm-ctr: 7"), std::runtime_error);
+        } else {
+            screen.locate(10, 20);
+            screen.print_text("@");
+            EXPECT_THROW(display.present(screen), std::runtime_error);
+        }
+        EXPECT_EQ(exit_status, write_failure_status) << after_restore;
+        EXPECT_EQ(errors.take(), lost_line) << after_restore;
+        EXPECT_FALSE(session.full_screen());
+    }
+}
+
+// Standard error's lines end as standard output's arrive, CR LF, whatever the terminal
+// does with a line feed: its form is taken from the terminal's modes as they are when
+// the line is written.
+TEST(StreamForm, LinesArriveAsCrLfAtEveryTerminalAndInFiles) {
+    struct Case {
+        const char* label;
+        tcflag_t cleared;
+    };
+    for (const Case c : {Case{"ONLCR on", 0}, Case{"ONLCR off", ONLCR}, Case{"OPOST off", OPOST}}) {
+        test_support::PseudoTerminal terminal;
+        termios modes = terminal.mode();
+        modes.c_oflag &= ~c.cleared;
+        ASSERT_EQ(tcsetattr(terminal.terminal_fd(), TCSANOW, &modes), 0);
+        std::string line;
+        StreamForm::of(terminal.terminal_fd(), TextEncoding::utf8).append_text(line, "a\x81\n");
+        ASSERT_EQ(write(terminal.terminal_fd(), line.data(), line.size()),
+                  static_cast<ssize_t>(line.size()));
+        EXPECT_EQ(terminal.take_output(), "a\xc3\xbc\r\n") << c.label;
+    }
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::string line;
+    StreamForm::of(ends[1], TextEncoding::utf8).append_text(line, "a\x81\n");
+    EXPECT_EQ(line, "a\x81\r\n");
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// Without a terminal for the screen the line on standard error follows that rule too.
+TEST(TerminalDisplay, NoTerminalForTheScreenIsSaidInALineOfStandardErrorsForm) {
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    test_support::PseudoTerminal terminal;
+    TerminalSession session(terminal.terminal_fd(), output[1]);
+    TerminalDisplay display(session, TextEncoding::utf8, note_exit);
+    terminal.take_output();
+    {
+        const StandardErrorCapture errors;
+        exit_status = -1;
+        EXPECT_THROW(display.enter_screen_mode(), std::runtime_error);
+        EXPECT_EQ(exit_status, not_a_terminal_status);
+        EXPECT_EQ(errors.take(), "joydemo: Die Ausgabe ist kein Terminal.\r\n");
+    }
+    // Standard error at the terminal, which is back in its own mode (ONLCR).
+    TerminalSession again(terminal.terminal_fd(), output[1]);
+    TerminalDisplay at_terminal(again, TextEncoding::utf8, note_exit);
+    terminal.take_output();
+    const int saved = dup(STDERR_FILENO);
+    dup2(terminal.terminal_fd(), STDERR_FILENO);
+    EXPECT_THROW(at_terminal.enter_screen_mode(), std::runtime_error);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(terminal.take_output(), "joydemo: Die Ausgabe ist kein Terminal.\r\n");
+    close(output[0]);
+    close(output[1]);
 }
 
 TEST(TerminalKeyboard, KeysFromAPipeUntilItsEnd) {
@@ -113,6 +242,31 @@ TEST(TerminalKeyboard, AnInputThatNeverRunsDryLeavesTheProgramItsTurn) {
     EXPECT_EQ(static_cast<std::size_t>(unread), flood.size() - TerminalKeyboard::read_limit);
     close(ends[0]);
     close(ends[1]);
+}
+
+int hang_ups = 0;
+
+// The end of a terminal's input is its hang-up, told once; a pipe's end is no hang-up.
+TEST(TerminalKeyboard, ATerminalThatHangsUpIsToldOnce) {
+    testing::ManualClock clock;
+    test_support::PseudoTerminal terminal;
+    TerminalKeyboard keyboard(terminal.terminal_fd(), clock, TextEncoding::utf8, nullptr,
+                              [] { ++hang_ups; });
+    EXPECT_FALSE(keyboard.input_ended());
+    EXPECT_EQ(hang_ups, 0);
+    terminal.hang_up();
+    EXPECT_TRUE(keyboard.input_ended());
+    EXPECT_EQ(hang_ups, 1);
+    EXPECT_TRUE(keyboard.input_ended());
+    EXPECT_EQ(hang_ups, 1);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    TerminalKeyboard from_pipe(ends[0], clock, TextEncoding::utf8, nullptr, [] { ++hang_ups; });
+    close(ends[1]);
+    EXPECT_TRUE(from_pipe.input_ended());
+    EXPECT_EQ(hang_ups, 1);
+    close(ends[0]);
 }
 
 int second_breaks = 0;

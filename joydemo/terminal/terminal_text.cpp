@@ -1,10 +1,14 @@
 #include "joydemo/terminal/terminal_text.h"
 
+#include <optional>
+
+#include <termios.h>
 #include <unistd.h>
 
 #include "common/cp437.h"
 #include "common/locale_codeset.h"
 #include "common/shown_name.h"
+#include "common/terminal_modes.h"
 
 namespace joydemo {
 
@@ -34,13 +38,16 @@ void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encodi
 }
 
 StreamForm StreamForm::of(int fd, TextEncoding encoding) {
-    return StreamForm(::isatty(fd) == 1, encoding);
+    termios modes{};
+    const bool terminal = terminal::read_modes(fd, modes);
+    return StreamForm(terminal, encoding,
+                      terminal && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
 }
 
 void StreamForm::append_text(std::string& out, std::string_view cp437_text) const {
     for (const char character : cp437_text) {
         if (character == '\n') {
-            out += "\r\n";
+            out += terminal_adds_carriage_return_ ? "\n" : "\r\n";
         } else if (terminal_) {
             append_glyph(out, static_cast<std::uint8_t>(character), encoding_);
         } else {

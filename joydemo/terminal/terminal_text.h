@@ -21,12 +21,18 @@ TextEncoding encoding_from_locale();
 void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encoding);
 
 // How lines go out on one stream: at a terminal in its encoding, elsewhere as code page
-// 437 bytes; every line feed as CR LF, as the exercises' text streams write it, which a
-// terminal in raw mode needs as well.
+// 437 bytes; every line ends as CR LF, as the exercises' text streams end theirs and as
+// the lines on standard output arrive: a file, a pipe and a terminal that passes bytes
+// unchanged get CR LF, a terminal that itself turns each line feed into CR LF (OPOST with
+// ONLCR) the line feed alone, so that it shows CR LF rather than CR CR LF.
 class StreamForm {
   public:
-    StreamForm(bool terminal, TextEncoding encoding) : terminal_(terminal), encoding_(encoding) {}
-    // The form for descriptor `fd`, with `encoding` should it be a terminal.
+    StreamForm(bool terminal, TextEncoding encoding, bool terminal_adds_carriage_return = false)
+        : terminal_(terminal),
+          terminal_adds_carriage_return_(terminal_adds_carriage_return),
+          encoding_(encoding) {}
+    // The form for descriptor `fd` in the modes it has now, with `encoding` should it be a
+    // terminal: a form taken while the terminal is raw is no form for it once it is back.
     static StreamForm of(int fd, TextEncoding encoding);
 
     // Text of the program's own, in code page 437.
@@ -38,6 +44,7 @@ class StreamForm {
 
   private:
     bool terminal_;
+    bool terminal_adds_carriage_return_;
     TextEncoding encoding_;
 };
 

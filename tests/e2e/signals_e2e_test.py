@@ -7,6 +7,7 @@ import shlex
 import shutil
 import signal
 import tempfile
+import termios
 import unittest
 
 from base_cases import JoydemoTerminalTest, program_path
@@ -128,6 +129,68 @@ class JoydemoSecondBreak(SignalTest):
         self.pane.send_keys("C-c")
         self.assertEqual(self.status(), 128 + signal.SIGINT)
         self.assert_terminal_restored()
+
+
+def running(pid):
+    """Whether `pid` is there and no zombie."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+class JoydemoDeadTerminal(SignalTest):
+    def test_a_hang_up_with_sighup_ignored_ends_it_as_a_lost_output(self):
+        # The shell ignores SIGHUP, and so joydemo, started from it, does too. The
+        # script ends with joydemo: nothing is left to wait on the terminal that went.
+        script = os.path.join(self.cases_dir, "hang_up.sh")
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(f"cd {shlex.quote(self.cases_dir)} || exit 1\n"
+                      "trap '' HUP\n"
+                      f"export JOYDEMO_DEVICE={shlex.quote(os.path.join(self.cases_dir, 'js0'))}\n"
+                      f"{run_recording_pid([self.joydemo])[0]} 2> err\n"
+                      "echo $? > status.tmp; mv status.tmp status\n")
+        self.stick = VirtualStick(os.path.join(self.cases_dir, "js0"))
+        self.addCleanup(self.stick.close)
+        self.work_dir = self.cases_dir
+        self.server = TmuxServer(self.width, self.height, f"sh {shlex.quote(script)}",
+                                 self.cases_dir)
+        self.addCleanup(self.server.close)
+        self.pane = self.server.pane()
+        # The calibration waits for a button: nothing is drawn that could fail.
+        self.wait_screen(calibration_screen(1), "the calibration screen")
+        pid = int(self.read_file("pid"))
+        # A joydemo that outlives its terminal would otherwise stay for good.
+        self.addCleanup(lambda: running(pid) and os.kill(pid, signal.SIGKILL))
+        self.server.close()
+        self.assertEqual(self.status(), 1)
+        self.assertEqual(self.read_bytes("err"),
+                         b"Fehler: Die Ausgabe lie\xe1 sich nicht schreiben.\r\n")
+
+    def test_sigterm_while_the_output_is_stopped_ends_it_by_sigterm(self):
+        self.begin_case("stopped")
+        self.wait_screen(calibration_screen(1), "the calibration screen")
+        terminal = os.open(self.pane.info("pane_tty"), os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, terminal)
+        termios.tcflow(terminal, termios.TCOOFF)
+        # However the test ends, the pane's shell must not stay stopped.
+        self.addCleanup(termios.tcflow, terminal, termios.TCOON)
+        pid = int(self.read_file("pid"))
+        os.kill(pid, signal.SIGTERM)
+        # Ended while the output is still stopped; the shell's own report of the signal
+        # then waits for the output, and with it the status.
+        wait_for(lambda: not running(pid), "joydemo to end while the output is stopped",
+                 on_timeout=self.pane.dump)
+        termios.tcflow(terminal, termios.TCOON)
+        self.assertEqual(self.status(), 128 + signal.SIGTERM)
+        # The mode is back; the screen's sequences may have been given up.
+        self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
+        self.assertEqual(self.read_file("stty_before"), self.read_file("stty_after"))
+
+    def read_bytes(self, name):
+        with open(os.path.join(self.work_dir, name), "rb") as source:
+            return source.read()
 
 
 class JoypadStopAndContinue(unittest.TestCase):

@@ -37,8 +37,15 @@ PseudoTerminal::PseudoTerminal() {
 }
 
 PseudoTerminal::~PseudoTerminal() {
-    close(controller_);
+    hang_up();
     close(terminal_);
+}
+
+void PseudoTerminal::hang_up() {
+    if (controller_ >= 0) {
+        close(controller_);
+        controller_ = -1;
+    }
 }
 
 std::string PseudoTerminal::take_output() {

@@ -29,6 +29,9 @@ class PseudoTerminal {
     // Types `bytes` as if at the keyboard.
     void type(std::string_view bytes);
     termios mode() const;
+    // Closes the controlling side, as a terminal window that is closed does: the terminal
+    // side hangs up (writes fail with EIO, reads find the end).
+    void hang_up();
 
   private:
     int controller_ = -1;
