@@ -272,7 +272,8 @@ IoctlAnswer answer_ioctl(const Device& device, unsigned int command,
             break;
     }
     // The commands that carry the caller's length in their size bits.
-    switch (command & ~(_IOC_SIZEMASK << _IOC_SIZESHIFT)) {
+    constexpr unsigned int size_bits = static_cast<unsigned int>(_IOC_SIZEMASK) << _IOC_SIZESHIFT;
+    switch (command & ~size_bits) {
         case EVIOCGPROP(0):
             return bitmap_answer(device.props, size);
         case EVIOCGKEY(0):

@@ -72,8 +72,8 @@ TEST(EvdevDevice, AnswersCapabilityBitmapsInWholeLongs) {
     EXPECT_EQ(ask(pad, EVIOCGBIT(0, 4)).result, 4);  // cut to the caller's length
     const IoctlAnswer types = ask(pad, EVIOCGBIT(0, 32));
     EXPECT_EQ(types.result, 8);  // one long holds every event type
-    for (unsigned int type : {EV_SYN, EV_KEY, EV_ABS, EV_MSC}) {
-        EXPECT_TRUE(bit_set(types, type)) << type;
+    for (const int type : {EV_SYN, EV_KEY, EV_ABS, EV_MSC}) {
+        EXPECT_TRUE(bit_set(types, static_cast<unsigned int>(type))) << type;
     }
     EXPECT_FALSE(bit_set(types, EV_REL));
 

@@ -73,6 +73,9 @@ struct Filesystem {
     // Every node ever plugged in: an unplugged one lives on for the files still open.
     std::map<fuse_ino_t, std::unique_ptr<Node>> nodes;
     std::map<std::string, Node*, std::less<>> plugged;
+    // The open files, by the handle the kernel hands back with each call on them.
+    std::map<std::uint64_t, std::unique_ptr<Client>> clients;
+    std::uint64_t next_handle = 1;
     fuse_ino_t next_inode = root_inode + 1;
 };
 
@@ -80,8 +83,8 @@ Filesystem& filesystem(fuse_req_t request) {
     return *static_cast<Filesystem*>(fuse_req_userdata(request));
 }
 
-Client& client_of(const fuse_file_info* file) {
-    return *reinterpret_cast<Client*>(file->fh);
+Client& client_of(fuse_req_t request, const fuse_file_info* file) {
+    return *filesystem(request).clients.at(file->fh);
 }
 
 Node* find_node(Filesystem& fs, fuse_ino_t inode) {
@@ -339,6 +342,7 @@ void do_open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
         fuse_reply_err(request, node->device.open_error);
         return;
     }
+    Filesystem& fs = filesystem(request);
     auto client = std::make_unique<Client>();
     client->node = node;
     // A writer is the test feeding events: it reads nothing, so it keeps no queue.
@@ -346,17 +350,20 @@ void do_open(fuse_req_t request, fuse_ino_t inode, fuse_file_info* file) {
     // Past the page cache and without positions: a node is a stream, not a file.
     file->direct_io = 1;
     file->nonseekable = 1;
-    file->fh = reinterpret_cast<std::uint64_t>(client.get());
+    file->fh = fs.next_handle++;
     node->clients.insert(client.get());
-    if (fuse_reply_open(request, file) == 0) {
-        client.release();
-    } else {
-        node->clients.erase(client.get());
+    fs.clients.emplace(file->fh, std::move(client));
+    // An open whose caller is gone by now is never released: forget it at once.
+    if (fuse_reply_open(request, file) != 0) {
+        node->clients.erase(fs.clients.at(file->fh).get());
+        fs.clients.erase(file->fh);
     }
 }
 
 void do_release(fuse_req_t request, fuse_ino_t /*inode*/, fuse_file_info* file) {
-    std::unique_ptr<Client> client(&client_of(file));
+    Filesystem& fs = filesystem(request);
+    const std::unique_ptr<Client> client = std::move(fs.clients.at(file->fh));
+    fs.clients.erase(file->fh);
     client->node->clients.erase(client.get());
     // Reads of a caller that was killed while waiting: nobody takes these answers.
     for (const PendingRead& read : client->pending) {
@@ -370,7 +377,7 @@ void do_release(fuse_req_t request, fuse_ino_t /*inode*/, fuse_file_info* file) 
 
 void do_read(fuse_req_t request, fuse_ino_t /*inode*/, std::size_t size, off_t /*offset*/,
              fuse_file_info* file) {
-    Client& client = client_of(file);
+    Client& client = client_of(request, file);
     if (!client.node->plugged) {
         fuse_reply_err(request, ENODEV);
         return;
@@ -400,7 +407,7 @@ void do_read(fuse_req_t request, fuse_ino_t /*inode*/, std::size_t size, off_t /
 
 void do_write(fuse_req_t request, fuse_ino_t /*inode*/, const char* data, std::size_t size,
               off_t /*offset*/, fuse_file_info* file) {
-    Node& node = *client_of(file).node;
+    Node& node = *client_of(request, file).node;
     if (!node.plugged) {
         fuse_reply_err(request, ENODEV);
         return;
@@ -418,7 +425,7 @@ void do_write(fuse_req_t request, fuse_ino_t /*inode*/, const char* data, std::s
 void do_ioctl(fuse_req_t request, fuse_ino_t /*inode*/, unsigned int command, void* /*arg*/,
               fuse_file_info* file, unsigned int /*flags*/, const void* in, std::size_t in_size,
               std::size_t out_size) {
-    Client& client = client_of(file);
+    Client& client = client_of(request, file);
     if (!client.node->plugged) {
         fuse_reply_err(request, ENODEV);
         return;
@@ -441,7 +448,7 @@ void do_ioctl(fuse_req_t request, fuse_ino_t /*inode*/, unsigned int command, vo
 
 void do_poll(fuse_req_t request, fuse_ino_t /*inode*/, fuse_file_info* file,
              fuse_pollhandle* handle) {
-    Client& client = client_of(file);
+    Client& client = client_of(request, file);
     if (handle != nullptr) {
         if (client.poll_handle != nullptr) {
             fuse_pollhandle_destroy(client.poll_handle);
@@ -489,6 +496,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> options = {argv[0], "-o",
                                         "allow_other,default_permissions,fsname=fake_input_fs"};
     std::vector<char*> option_pointers;
+    option_pointers.reserve(options.size());
     for (std::string& option : options) {
         option_pointers.push_back(option.data());
     }
