@@ -124,6 +124,8 @@ class InputNamespace:
             return source.read()
 
     def close(self):
+        """Ends the filesystem (SIGTERM unmounts it); a failure of its own, such as a
+        sanitizer's report, fails the test here."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -132,6 +134,9 @@ class InputNamespace:
                 self.process.kill()
                 self.process.wait()
         self.process.stdout.close()
+        if self.process.returncode not in (0, -signal.SIGKILL):
+            raise AssertionError(
+                f"fake_input_fs ended with status {self.process.returncode}:\n{self.log()}")
 
     def command(self, *argv):
         """`argv` as a command that runs inside the namespace."""

@@ -15,7 +15,7 @@ from base_cases import JoydemoEventDeviceTest, program_path
 from input_devices import EventDevice, InputNamespace, Probe, unavailable_reason
 from input_event import (ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB, EV_ABS, EV_KEY, EV_MSC,
                          EV_REL, EV_SYN, EV_VERSION, EVIOCGABS, EVIOCGBIT, EVIOCGID, EVIOCGKEY,
-                         EVIOCGNAME, EVIOCGPHYS, EVIOCGRAB, EVIOCGUNIQ, EVIOCGVERSION, KEY_CNT,
+                         EVIOCGNAME, EVIOCGPHYS, EVIOCGUNIQ, EVIOCGVERSION, KEY_CNT,
                          RECORD_SIZE, SYN_DROPPED, SYN_REPORT, ABSINFO, INPUT_ID, bits,
                          input_record, input_records, report)
 from screens import NO_JOYSTICK
@@ -69,7 +69,6 @@ class ServedNodes(unittest.TestCase):
         self.assertEqual(bits(self.ioctl(fd, EVIOCGBIT(EV_REL, 8), 8)[1]), set())
         value, *limits = ABSINFO.unpack(self.ioctl(fd, EVIOCGABS(ABS_Y), ABSINFO.size)[1])
         self.assertEqual((value, *limits), (-7, -32768, 32767, 16, 128, 0))
-        self.assertEqual(self.ioctl(fd, EVIOCGRAB, 4)[0], 0)
         self.assertEqual(bits(self.ioctl(fd, EVIOCGKEY(96), 96)[1]), set())
 
     def test_fed_records_wake_a_reader_in_poll_and_a_blocking_read(self):

@@ -258,7 +258,10 @@ IoctlAnswer answer_ioctl(const Device& device, unsigned int command,
             return value_answer(evdev_version, size);
         case EVIOCGID:
             return value_answer(device.id, size);
-        // Accepted so that a reader that grabs still works; joydemo grabs nothing.
+        // Accepted, though few callers get here: evdev takes the argument itself as the
+        // flag, FUSE copies an int from it as from a pointer, so a grab of (void*)1 fails
+        // in the kernel with EFAULT (evtest then says the node is grabbed). joydemo grabs
+        // nothing.
         case EVIOCGRAB:
             return {};
         case EVIOCSCLOCKID: {

@@ -512,7 +512,9 @@ int main(int argc, char** argv) {
         if (fuse_session_mount(session, argv[2]) == 0) {
             std::printf("ready\n");
             std::fflush(stdout);
-            status = fuse_session_loop(session) == 0 ? 0 : 1;
+            // The loop gives a failure as -errno, an end by a signal as its number: the
+            // test's SIGTERM is the ordinary end.
+            status = fuse_session_loop(session) < 0 ? 1 : 0;
             fuse_session_unmount(session);
         }
         fuse_remove_signal_handlers(session);
