@@ -6,6 +6,7 @@ import shutil
 import tempfile
 import unittest
 
+from input_devices import InputNamespace, unavailable_reason
 from js_event import EXTREME
 from screens import LOWER_RIGHT, calibration_screen, help_rows
 from session_script import write_session_script, BEFORE, AFTER
@@ -102,6 +103,32 @@ class JoydemoTerminalTest(unittest.TestCase):
         """Until the "@" shows there and nowhere else: every cell it left was blanked."""
         wait_for(lambda: self.pane.find("@") == [(row, column)],
                  f"the figure alone at row {row}, column {column}", on_timeout=self.pane.dump)
+
+
+class JoydemoEventDeviceTest(JoydemoTerminalTest):
+    """joydemo in a private mount namespace whose /dev/input holds the event nodes the
+    test plugs in (self.devices, an InputNamespace); skipped, with the reason, where that
+    cannot be had (not root, no FUSE, fake_input_fs not built)."""
+
+    def setUp(self):
+        super().setUp()
+        filesystem = program_path("fake_input_fs")
+        reason = unavailable_reason(filesystem)
+        if reason:
+            self.skipTest(reason)
+        self.devices = InputNamespace(self.work_dir, filesystem)
+        self.addCleanup(self.devices.close)
+
+    def start(self, env=None):
+        """joydemo in a tmux server started inside the namespace, looking for its stick by
+        itself: no JOYDEMO_DEVICE, and an XDG_RUNTIME_DIR of its own so that no joypad
+        FIFO of another test is found (`env` adds to or overrides these)."""
+        env = {"JOYDEMO_DEVICE": None, "XDG_RUNTIME_DIR": self.work_dir, **(env or {})}
+        command = write_session_script(self.work_dir, "joydemo", [self.joydemo], env)
+        self.server = TmuxServer(self.width, self.height, command, self.work_dir,
+                                 launcher=self.devices.command())
+        self.addCleanup(self.server.close)
+        self.pane = self.server.pane()
 
 
 class JoypadTest(unittest.TestCase):

@@ -42,7 +42,9 @@ class TmuxServer:
     """One tmux server on its own socket, killed by close() whatever happened (the
     tests register close() as a clean-up as soon as the server is up)."""
 
-    def __init__(self, width, height, command, work_dir):
+    def __init__(self, width, height, command, work_dir, launcher=()):
+        """`launcher` prefixes the command that starts the server, e.g. to start it in
+        another namespace; the other tmux commands reach it through its socket."""
         self.tmux = shutil.which(os.environ.get("E2E_TMUX", "tmux"))
         if self.tmux is None:
             raise RuntimeError("tmux not found")
@@ -56,13 +58,13 @@ class TmuxServer:
             out.write("set -g status off\nset -g history-limit 0\n")
         try:
             self.run("-f", config, "new-session", "-d", "-s", "e2e", "-x", str(width),
-                     "-y", str(height), command)
+                     "-y", str(height), command, launcher=launcher)
         except BaseException:
             self.close()
             raise
 
-    def run(self, *args, check=True):
-        result = subprocess.run([self.tmux, "-S", self.socket, *args], env=self.env,
+    def run(self, *args, check=True, launcher=()):
+        result = subprocess.run([*launcher, self.tmux, "-S", self.socket, *args], env=self.env,
                                 capture_output=True, text=True, encoding="utf-8", errors="replace")
         if check and result.returncode != 0:
             raise RuntimeError(f"tmux {' '.join(args)} failed: {result.stderr.strip()}")
