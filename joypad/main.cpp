@@ -307,6 +307,17 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
             send(state, *after, false);
             sent = state;
         }
+        for (const joypad::Key step : controls.take_steps()) {
+            const joypad::PadState pushed = joypad::stepped(state, step);
+            if (pushed == state) {
+                continue;  // the stick is there already
+            }
+            const std::vector<unsigned char> records =
+                fifo.publish_step(state, pushed, event_time_ms(*after));
+            if (recording) {
+                recording->write(records);
+            }
+        }
     }
     // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
     send(joypad::PadState{}, clock.now(), false);
