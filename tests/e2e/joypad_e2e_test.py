@@ -13,7 +13,7 @@ from js_event import js_records
 from screens import (CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, status_line,
                      wait_status)
 from session_script import write_session_script, BEFORE, AFTER
-from tmux_pane import TmuxServer, wait_for
+from tmux_pane import ConditionTimeout, TmuxServer, wait_for
 from virtual_stick import PRESS_S
 
 
@@ -182,7 +182,7 @@ class JoypadAlone(JoypadTest):
         self.assertEqual(pane.info("cursor_flag"), "1")
 
 
-class JoypadWithJoydemo(JoypadTest):
+class PadBesideDemo(JoypadTest):
     """joypad in the upper pane, joydemo in the lower one, as the README sets them up."""
 
     def start(self, pad_runs=1, demo_env=None, demo_runs=1, fifo_beforehand=False,
@@ -234,6 +234,8 @@ class JoypadWithJoydemo(JoypadTest):
         cells = self.demo.find("@")
         return cells[0] if len(cells) == 1 else None
 
+
+class JoypadWithJoydemo(PadBesideDemo):
     def test_slow_calibration_then_quit_stops_the_figure(self):
         # A slow figure, so that it is caught in the middle of the screen.
         self.start(demo_env={"JOYDEMO_SAMPLE_US": "30000"})
@@ -325,6 +327,81 @@ class JoypadWithJoydemo(JoypadTest):
         self.start(pad_runs=2)
         self.restart_joypad_then_end_joydemo()
         self.assertFalse(os.path.exists(self.fifo))
+
+
+
+# A person's pace: the time it takes to read the screen and find the next key.
+PERSONS_PAUSE_S = 2.0
+
+
+class JoypadAfterAFailedCalibration(PadBesideDemo):
+    def press(self, key):
+        time.sleep(PERSONS_PAUSE_S)
+        self.pad.send_keys(key)
+
+    def wait_screen(self, stage, failed_before, description):
+        self.demo.wait_for_lines(
+            lambda rows: rows == calibration_screen(stage, failed_before=failed_before),
+            description)
+
+    def test_the_readmes_keys_recover_at_a_persons_pace(self):
+        self.start()
+        self.press("Space")  # the upper left at the centre
+        self.wait_screen(2, False, "the lower right prompt")
+        self.press("Space")  # the lower right at the centre too: "Fehler!"
+        self.wait_screen(1, True, "the error screen")
+        # The press that failed is over: the prompt waits for a new one.
+        self.press("PgDn")
+        self.press("Space")
+        self.wait_screen(2, True, "the lower right prompt after the error")
+        self.press("Space")  # the upper left was the lower right corner: the error again
+        self.wait_screen(1, True, "the error screen again")
+        # The README's line for after "Fehler!": its keys once more.
+        self.press("Home")
+        self.press("Space")
+        self.wait_screen(2, True, "the lower right prompt")
+        self.press("PgDn")
+        self.press("Space")
+        self.wait_screen(3, True, "the confirmation")
+        self.press("Space")
+        self.demo.wait_for_lines(help_rows, "the help screen")
+        wait_for(lambda: self.figure() == (10, 20), "the figure at row 10, column 20",
+                 on_timeout=self.demo.dump)
+        # A person's pause later it still stands there: the calibration is good.
+        time.sleep(PERSONS_PAUSE_S)
+        self.assertEqual(self.figure(), (10, 20), self.demo.dump())
+
+
+class JoypadSteps(PadBesideDemo):
+    def test_shift_arrows_move_the_figure_by_single_cells_at_the_default_pace(self):
+        self.start()
+        self.calibrate()
+        wait_for(lambda: self.figure() == (10, 20), "the figure", on_timeout=self.demo.dump)
+        at = (10, 20)
+        lost = 0
+        for key, (down, right) in (("S-Right", (0, 1)), ("S-Right", (0, 1)),
+                                   ("S-Right", (0, 1)), ("S-Down", (1, 0)),
+                                   ("S-Down", (1, 0)), ("S-Left", (0, -1))):
+            goal = (at[0] + down, at[1] + right)
+            self.pad.send_keys(key)
+            try:
+                wait_for(lambda: self.figure() == goal, f"the figure at {goal}", timeout_s=3.0)
+            except ConditionTimeout:
+                # A step that joydemo's button poll took moves nothing (about one in
+                # fifty); it is taken again, but never more than once in the test.
+                self.assertEqual(self.figure(), at, self.demo.dump())
+                lost += 1
+                self.assertLessEqual(lost, 1, self.demo.dump())
+                self.pad.send_keys(key)
+                wait_for(lambda: self.figure() == goal, f"the figure at {goal}",
+                         on_timeout=self.demo.dump)
+            at = goal
+        # It stands mid-screen: a fire press (a colour change) later it is still there,
+        # where a figure left running would have reached an edge long since.
+        self.pad.send_keys("Space")
+        wait_status(self.pad, "F1 down")
+        wait_status(self.pad, "F1 up")
+        self.assertEqual(self.figure(), (12, 22), self.demo.dump())
 
 
 if __name__ == "__main__":
