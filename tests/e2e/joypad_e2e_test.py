@@ -43,7 +43,9 @@ class JoypadAlone(JoypadTest):
             result = self.run_joypad(*wrong)
             self.assertEqual(result.returncode, 2, wrong)
             self.assertEqual(result.stdout, "", wrong)
-            self.assertIn("Usage: joypad", result.stderr, wrong)
+            # One line and the way to the rest, by the name joypad was run by.
+            self.assertEqual(result.stderr.splitlines()[1:],
+                             [f"Try '{self.joypad} --help' for more."], wrong)
         # A path that begins with - only after --; it still needs a terminal here.
         result = self.run_joypad("--", "-pad")
         self.assertEqual(result.returncode, 1)
@@ -94,7 +96,8 @@ class JoypadAlone(JoypadTest):
         pane = server.pane()
         wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "no reader")
         self.assertTrue(any("A push stays until C or its opposite." in row for row in pane.lines()))
-        self.assertTrue(any(f"JOYDEMO_DEVICE={self.fifo} joydemo" in row for row in pane.lines()))
+        hint = f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}"
+        self.assertTrue(any(hint in row for row in pane.lines()))
         self.assertEqual(pane.info("cursor_flag"), "0")
 
         reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
