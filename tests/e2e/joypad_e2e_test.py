@@ -97,7 +97,7 @@ class JoypadAlone(JoypadTest):
         wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "no reader")
         self.assertTrue(any("A push stays until C or its opposite." in row for row in pane.lines()))
         hint = f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}"
-        self.assertTrue(any(hint in row for row in pane.lines()))
+        self.assertIn(hint, "".join(pane.lines()), "wrapped at the pane's width")
         self.assertEqual(pane.info("cursor_flag"), "0")
 
         reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
