@@ -36,6 +36,10 @@ Pull pull_of(Key key) {
             return {.fire_2 = true};
         case Key::both_fires:
             return {.fire_1 = true, .fire_2 = true};
+        case Key::step_up:
+        case Key::step_down:
+        case Key::step_left:
+        case Key::step_right:
         case Key::centre:
         case Key::quit:
         case Key::suspend:

@@ -48,6 +48,10 @@ void HoldTracker::press(Key key, Time now) {
             hold(Control::fire_1, now);
             hold(Control::fire_2, now);
             break;
+        case Key::step_up:
+        case Key::step_down:
+        case Key::step_left:
+        case Key::step_right:
         case Key::centre:
         case Key::quit:
         case Key::suspend:
@@ -87,7 +91,8 @@ void HoldTracker::hold(Control control, Time now) {
     if (held(control, now)) {
         until = std::max(*until, now + times_.repeat_hold);
     } else {
-        until = now + times_.first_hold;
+        const bool button = control == Control::fire_1 || control == Control::fire_2;
+        until = now + (button ? times_.button_press : times_.first_hold);
     }
 }
 

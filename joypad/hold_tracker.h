@@ -1,9 +1,19 @@
 // A terminal reports no key releases, only presses and, while a key stays down, its
-// repeats. HoldTracker turns them back into held controls: a press holds its control
-// for `first_hold`, long enough to bridge the terminal's delay before the first repeat
-// (250 to 660 ms on common systems); each later press or repeat while held extends the
-// hold to at least `repeat_hold` from then, a little longer than the gap between two
-// repeats. So a control returns to rest shortly after its key is let go.
+// repeats. HoldTracker turns them back into held controls: a push of the stick holds for
+// `first_hold`, long enough to bridge the terminal's delay before the first repeat (250
+// to 660 ms on common systems); each later press or repeat while held extends the hold to
+// at least `repeat_hold` from then, a little longer than the gap between two repeats. So
+// a control returns to rest shortly after its key is let go.
+//
+// A fire button's press never outlasts what the person did: without a release to go by,
+// a tap is a press of `button_press`, the shortest that a reader surely sees. joydemo
+// looks at the buttons once per tick of the PC's clock (18.2 a second, 55 ms), so a press
+// must span a tick boundary; 150 ms spans two at any phase, with room for a late wake-up
+// on either side, and is over long before a person's next key. Above all it is over when
+// joydemo asks for the next press: the press that ends a calibration in "Fehler!" is
+// followed by the beep's wait of at least 8 ticks (440 ms) before the prompt asks again,
+// and a press still down then would confirm that prompt at once (the PC's rule). A held
+// key's repeats keep the button down from its first repeat on.
 #pragma once
 
 #include <array>
@@ -19,6 +29,7 @@ namespace joypad {
 struct HoldTimes {
     std::chrono::milliseconds first_hold{700};
     std::chrono::milliseconds repeat_hold{150};
+    std::chrono::milliseconds button_press{150};
 };
 
 class HoldTracker {

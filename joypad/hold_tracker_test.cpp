@@ -1,5 +1,10 @@
 #include "joypad/hold_tracker.h"
 
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace joypad {
@@ -7,7 +12,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-constexpr HoldTimes times{.first_hold = milliseconds{700}, .repeat_hold = milliseconds{150}};
+constexpr HoldTimes times{.first_hold = milliseconds{700},
+                          .repeat_hold = milliseconds{150},
+                          .button_press = milliseconds{150}};
 constexpr PadState centre{};
 
 TEST(HoldTracker, APressHoldsUntilTheFirstRepeatCouldHaveCome) {
@@ -50,12 +57,55 @@ TEST(HoldTracker, DiagonalAndButtonsAreHeldSideBySide) {
     HoldTracker tracker(times);
     tracker.press(Key::left, milliseconds{0});
     tracker.press(Key::up, milliseconds{0});
-    tracker.press(Key::fire_2, milliseconds{300});
-    EXPECT_EQ(tracker.state(milliseconds{300}),
+    tracker.press(Key::fire_2, milliseconds{600});
+    EXPECT_EQ(tracker.state(milliseconds{600}),
               (PadState{.x_value = -axis_extreme, .y_value = -axis_extreme, .fire_2 = true}));
-    EXPECT_EQ(tracker.state(milliseconds{800}), (PadState{.fire_2 = true}));
-    EXPECT_EQ(tracker.next_release(milliseconds{800}), milliseconds{1000});
+    EXPECT_EQ(tracker.state(milliseconds{700}), (PadState{.fire_2 = true}));
+    EXPECT_EQ(tracker.next_release(milliseconds{700}), milliseconds{750});
 }
+
+// A fire key's presses and repeats at their times (ms), and when the button is down.
+struct ButtonCase {
+    const char* name;
+    std::vector<int> presses;
+    std::vector<std::pair<int, bool>> down_at;
+};
+
+void PrintTo(const ButtonCase& button_case, std::ostream* out) {
+    *out << button_case.name;
+}
+
+class ButtonPress : public testing::TestWithParam<ButtonCase> {};
+
+TEST_P(ButtonPress, NeverOutlastsWhatThePersonDid) {
+    const ButtonCase& c = GetParam();
+    HoldTracker tracker(times);
+    auto next_press = c.presses.begin();
+    // Time goes forward: each look sees the presses made until then.
+    for (const auto& [at, down] : c.down_at) {
+        for (; next_press != c.presses.end() && *next_press <= at; ++next_press) {
+            tracker.press(Key::fire_1, milliseconds{*next_press});
+        }
+        EXPECT_EQ(tracker.state(milliseconds{at}).fire_1, down) << "at " << at << " ms";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HoldTracker, ButtonPress,
+    testing::Values(
+        // Down across two of joydemo's 55 ms ticks, whatever their phase, and up long
+        // before the beep after a failed calibration ends (440 ms at the least).
+        ButtonCase{"tap", {1000}, {{999, false}, {1000, true}, {1149, true}, {1150, false}}},
+        ButtonCase{"two_taps_at_a_persons_pace",
+                   {0, 2000},
+                   {{149, true}, {150, false}, {1999, false}, {2149, true}, {2150, false}}},
+        // A held key: the press, a gap until the terminal's first repeat, then down until
+        // shortly after the last repeat.
+        ButtonCase{
+            "held_key",
+            {0, 500, 540, 580, 620},
+            {{149, true}, {150, false}, {499, false}, {500, true}, {769, true}, {770, false}}}),
+    [](const testing::TestParamInfo<ButtonCase>& param) { return std::string(param.param.name); });
 
 TEST(HoldTracker, ACornerKeyHoldsBothAxesAndSwingsBothOver) {
     HoldTracker tracker(times);

@@ -126,12 +126,16 @@ TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks
                                ": No such file or directory\n");
     const ProcessResult unknown = run({"--x" + clear_screen});
     EXPECT_EQ(unknown.exit_code, 2);
-    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "joypad: unknown option --x?[2J");
+    // One line, and the way to the rest by the name joypad was run by.
+    EXPECT_EQ(unknown.err,
+              "joypad: unknown option --x?[2J\nTry '" + joypad_ + " --help' for more.\n");
 
     // The FIFO's path in the help, at the terminal.
     const std::string fifo = directory_.in("pad" + clear_screen);
     test_support::PtySession joypad(joypad_, {}, 0, {fifo});
-    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE=" + directory_.in("pad?[2J") + " joydemo"))
+    // joydemo by its path: it sits beside joypad, on nobody's PATH.
+    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE=" + directory_.in("pad?[2J") + " " +
+                                test_support::program_path("joydemo")))
         << joypad.output();
     EXPECT_EQ(joypad.output().find(clear_screen), std::string::npos);
     joypad.type("q");

@@ -76,6 +76,11 @@ constexpr SequenceBinding sequence_bindings[] = {
     {'~', 5, Key::up_right},
     {'~', 6, Key::down_right},
     {'~', keypad_begin, Key::centre},
+    // rxvt's Shift with the cursor keys.
+    {'a', any_number, Key::step_up},
+    {'b', any_number, Key::step_down},
+    {'c', any_number, Key::step_right},
+    {'d', any_number, Key::step_left},
 };
 
 struct KeyCodeBinding {
@@ -95,7 +100,29 @@ constexpr KeyCodeBinding keypad_bindings[] = {
     {57423, Key::up_left},   {57424, Key::down_left}, {keypad_begin, Key::centre},
 };
 
+constexpr std::uint32_t shift_modifier = 1;
 constexpr std::uint32_t ctrl_modifier = 4;
+
+// The modifier bits of a sequence's second field, which holds 1 + the bits.
+std::uint32_t modifier_bits(const terminal::Token& token) {
+    const std::uint32_t field = token.number(1).value_or(1);
+    return field > 0 ? field - 1 : 0;
+}
+
+std::optional<Key> step_of(Key key) {
+    switch (key) {
+        case Key::up:
+            return Key::step_up;
+        case Key::down:
+            return Key::step_down;
+        case Key::left:
+            return Key::step_left;
+        case Key::right:
+            return Key::step_right;
+        default:
+            return std::nullopt;
+    }
+}
 
 std::optional<Key> key_for_character(char32_t character) {
     for (const CharacterBinding& binding : character_bindings) {
@@ -111,9 +138,7 @@ std::optional<Key> key_for_report(const terminal::Token& token) {
     if (!code) {
         return std::nullopt;
     }
-    // The field holds 1 + the modifier bits.
-    const std::uint32_t modifiers = token.number(1).value_or(1);
-    if (modifiers > 0 && ((modifiers - 1) & ctrl_modifier) != 0) {
+    if ((modifier_bits(token) & ctrl_modifier) != 0) {
         switch (*code) {
             case 'c':
             case 'd':
@@ -151,7 +176,8 @@ std::optional<Key> key_for_sequence(const terminal::Token& token) {
     for (const SequenceBinding& binding : sequence_bindings) {
         if (binding.final_byte == token.final_byte &&
             (binding.first_number == any_number || binding.first_number == first)) {
-            return binding.key;
+            const std::optional<Key> step = step_of(binding.key);
+            return step && (modifier_bits(token) & shift_modifier) != 0 ? *step : binding.key;
         }
     }
     return std::nullopt;

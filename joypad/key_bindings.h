@@ -20,6 +20,12 @@ enum class Key {
     up_right,
     down_left,
     down_right,
+    // One step of the stick that way, with the stick as it is around it: the cursor keys
+    // with Shift, for moving joydemo's figure by single cells (see StepPulse).
+    step_up,
+    step_down,
+    step_left,
+    step_right,
     // Both axes back to the middle: C, or 5 in the middle of the numeric keypad.
     centre,
     fire_1,
@@ -34,7 +40,8 @@ enum class Key {
 
 // The key `token` stands for, or nothing for a token that means nothing to joypad.
 // Cursor keys, Home, End, Page Up and Page Down count in both CSI and SS3 form and with
-// modifiers; Alt with a key is the key. So are the key reports of the kitty keyboard
+// modifiers; Alt with a key is the key, Shift with a cursor key is its step (rxvt's
+// CSI a to d too). So are the key reports of the kitty keyboard
 // protocol (CSI code ; modifiers : event u), with the numeric keypad's own codes; there
 // Ctrl+C and Ctrl+D quit, Ctrl+Z suspends and Ctrl+\\ quits by signal; other Ctrl keys mean
 // nothing, as a terminal without the protocol has it.

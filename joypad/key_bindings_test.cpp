@@ -54,7 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"CsiArrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key::up, Key::down, Key::right, Key::left}},
         Case{"Ss3Arrows", "\x1bOA\x1bOD", {Key::up, Key::left}},
-        Case{"ArrowsWithModifiers", "\x1b[1;5C\x1b[1;2A", {Key::right, Key::up}},
+        Case{"ArrowsWithModifiers", "\x1b[1;5C\x1b[1;3A", {Key::right, Key::up}},
+        // Shift makes a cursor key a step, in xterm's form (with other modifiers too, and
+        // as a key report's press) and rxvt's; the corners stay corners.
+        Case{"ShiftedArrowsStep",
+             "\x1b[1;2A\x1b[1;2B\x1b[1;6C\x1b[1;2:1D\x1b[a\x1b[b\x1b[c\x1b[d\x1b[1;2H",
+             {Key::step_up, Key::step_down, Key::step_right, Key::step_left, Key::step_up,
+              Key::step_down, Key::step_right, Key::step_left, Key::up_left}},
         Case{
             "Wasd",
             "wasdWASD",

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -125,13 +126,37 @@ std::uint32_t event_time_ms(milliseconds elapsed) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed.count()));
 }
 
-// A line that wrapped could no longer overwrite itself with a carriage return.
-std::string fit_to_terminal(std::string line) {
+// The state in the form that fits the terminal's width, cut short where even that one does
+// not: a line that wrapped could no longer overwrite itself with a carriage return.
+std::string fit_to_terminal(const joypad::PadState& state, joypad::ReaderStatus reader) {
     const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
-    if (size && size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
+    if (!size || size->columns >= joypad::help_width) {
+        return joypad::status_line(state, reader);
+    }
+    std::string line = joypad::short_status_line(state, reader);
+    if (size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
         line.resize(static_cast<std::size_t>(size->columns) - 1);
     }
     return line;
+}
+
+bool help_wraps() {
+    const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
+    return size && size->columns < joypad::help_width;
+}
+
+// How the user starts joydemo: by the path joypad was started by, where joydemo sits
+// beside it (a build tree, which is on nobody's PATH), else by its name.
+std::string joydemo_command(const char* invoked_as) {
+    const std::string_view invoked = invoked_as != nullptr ? invoked_as : "";
+    const std::size_t slash = invoked.rfind('/');
+    if (slash != std::string_view::npos) {
+        const std::string beside = std::string(invoked.substr(0, slash + 1)) + "joydemo";
+        if (::access(beside.c_str(), X_OK) == 0) {
+            return suite::shown_name(beside);
+        }
+    }
+    return "joydemo";
 }
 
 // Feeds what the terminal sent to the controls. False when joypad is to end: q, Ctrl+C,
@@ -188,17 +213,21 @@ struct StatusShown {
 // changed.
 void show_status(StatusShown& shown, const joypad::PadState& sent, bool reading,
                  joypad::KeyScheme scheme, terminal::RawSession& session) {
+    // Written from its start, the rest of the screen cleared, and the cursor left at its
+    // start again: a terminal made narrower rewraps the line from there, so the next one
+    // overwrites all of it and leaves no copy.
     std::string line = "\r";
-    line += fit_to_terminal(joypad::status_line(
-        sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting));
-    line += "\x1b[K";
+    line += fit_to_terminal(
+        sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting);
+    line += "\x1b[J\r";
     if (session.take_repaint_request()) {
         shown.line.clear();  // back from a stop, or resized: the line may be gone
         shown.help_in_place = false;
     }
     if (scheme != shown.scheme) {
         shown.scheme = scheme;
-        show(joypad::rewrite_hint(joypad::held_hint, shown.help_in_place));
+        // A help that wrapped has more rows than its lines: the hint is not two rows up.
+        show(joypad::rewrite_hint(joypad::held_hint, shown.help_in_place && !help_wraps()));
         shown.line.clear();
     }
     if (line != shown.line) {
@@ -260,7 +289,8 @@ std::optional<milliseconds> dispatch(int ready, const PollSet& set, terminal::Ra
     return now;
 }
 
-int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
+int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
+             const std::string& joydemo) {
     joypad::StickFifo fifo(fifo_path);
     std::optional<joypad::RecordingWriter> recording;
     if (options.record_file) {
@@ -269,7 +299,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
-    show(joypad::help_text(suite::shown_name(fifo.path())));
+    show(joypad::help_text(suite::shown_name(fifo.path()), joydemo));
     const StatusLineEnd status_line_end;
 
     const ElapsedClock clock;
@@ -307,13 +337,25 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path) {
             send(state, *after, false);
             sent = state;
         }
+        for (const joypad::Key step : controls.take_steps()) {
+            const joypad::PadState pushed = joypad::stepped(state, step);
+            if (pushed == state) {
+                continue;  // the stick is there already
+            }
+            const std::vector<unsigned char> records =
+                fifo.publish_step(state, pushed, event_time_ms(*after));
+            if (recording) {
+                recording->write(records);
+            }
+        }
     }
     // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
     send(joypad::PadState{}, clock.now(), false);
     return 0;
 }
 
-int run_replay(const joypad::RunOptions& options, const std::string& fifo_path) {
+int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
+               const std::string& joydemo) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
     const joypad::Recording recording = joypad::load_recording(*options.replay_file);
     note_ending_signals_for_the_replay();
@@ -321,7 +363,7 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path) 
     fifo.publish(joypad::PadState{}, 0, true);
     const std::string shown_fifo = suite::shown_name(fifo.path());
     show("joypad: replaying " + suite::shown_name(*options.replay_file) + " on " + shown_fifo +
-         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " joydemo\n");
+         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " " + joydemo + "\n");
     joypad::replay(fifo, recording, options.loop, replay_stop_signal);
     ending_signal = replay_stop_signal;
     return 0;
@@ -332,7 +374,7 @@ int answer(const std::string& text) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run_command_line(std::span<const char* const> arguments) {
+int run_command_line(const char* invoked_as, std::span<const char* const> arguments) {
     // Nothing is opened here, so the command line is answered before anything happens.
     const auto parsed = joypad::parse_command_line(arguments);
     if (const auto* request = std::get_if<joypad::InfoRequest>(&parsed)) {
@@ -341,8 +383,10 @@ int run_command_line(std::span<const char* const> arguments) {
     }
     if (const auto* error = std::get_if<joypad::UsageError>(&parsed)) {
         // The message may quote an argument, which is shown as any name is.
-        std::fprintf(stderr, "joypad: %s\n%s", suite::shown_name(error->message).c_str(),
-                     joypad::usage_text().c_str());
+        // One line, and where the rest is, named as the user ran joypad.
+        std::fprintf(stderr, "joypad: %s\nTry '%s --help' for more.\n",
+                     suite::shown_name(error->message).c_str(),
+                     suite::shown_name(invoked_as != nullptr ? invoked_as : "joypad").c_str());
         return 2;
     }
     const auto& options = std::get<joypad::RunOptions>(parsed);
@@ -360,7 +404,9 @@ int run_command_line(std::span<const char* const> arguments) {
         return 1;
     }
     ignore_broken_pipes();
-    return options.replay_file ? run_replay(options, fifo_path) : run_keys(options, fifo_path);
+    const std::string joydemo = joydemo_command(invoked_as);
+    return options.replay_file ? run_replay(options, fifo_path, joydemo)
+                               : run_keys(options, fifo_path, joydemo);
 }
 
 }  // namespace
@@ -368,8 +414,9 @@ int run_command_line(std::span<const char* const> arguments) {
 int main(int argc, char** argv) {
     int status = 0;
     try {
-        status = run_command_line(std::span<const char* const>(
-            argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+        status = run_command_line(argc > 0 ? argv[0] : nullptr,
+                                  std::span<const char* const>(
+                                      argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
     } catch (const std::exception& error) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.

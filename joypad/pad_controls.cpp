@@ -1,6 +1,13 @@
 #include "joypad/pad_controls.h"
 
 namespace joypad {
+namespace {
+
+bool is_fire(Key key) {
+    return key == Key::fire_1 || key == Key::fire_2 || key == Key::both_fires;
+}
+
+}  // namespace
 
 Command PadControls::take(const terminal::Token& token, Time now) {
     using terminal::KeyEvent;
@@ -25,6 +32,14 @@ Command PadControls::take(const terminal::Token& token, Time now) {
             return event == KeyEvent::release ? Command::none : Command::suspend;
         case Key::quit_by_signal:
             return event == KeyEvent::release ? Command::none : Command::quit_by_signal;
+        case Key::step_up:
+        case Key::step_down:
+        case Key::step_left:
+        case Key::step_right:
+            if (event != KeyEvent::release) {
+                steps_.push_back(*key);
+            }
+            return Command::none;
         default:
             break;
     }
@@ -42,8 +57,32 @@ Command PadControls::take(const terminal::Token& token, Time now) {
         held_.release(key_identity(token));
     } else {
         held_.press(key_identity(token), *key);
+        if (event == KeyEvent::press && is_fire(*key)) {
+            taps_.press(*key, now);  // down for a tap's length at the least
+        }
     }
     return Command::none;
+}
+
+PadState stepped(const PadState& around, Key step) {
+    PadState pushed = around;
+    switch (step) {
+        case Key::step_up:
+            pushed.y_value = -axis_extreme;
+            break;
+        case Key::step_down:
+            pushed.y_value = axis_extreme;
+            break;
+        case Key::step_left:
+            pushed.x_value = -axis_extreme;
+            break;
+        case Key::step_right:
+            pushed.x_value = axis_extreme;
+            break;
+        default:
+            break;
+    }
+    return pushed;
 }
 
 PadState PadControls::state(Time now) const {

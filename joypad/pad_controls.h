@@ -4,10 +4,22 @@
 // to the session's question, or simply the first release that arrives), keys act while
 // they are held (HeldKeys); a key that still comes in the old form, as a plain character,
 // presses and comes up by itself as HoldTracker times it, since no release follows it.
+//
+// A fire button's press never outlasts what the person did. Without release reports a
+// press is a tap of HoldTimes::button_press (150 ms: the shortest press joydemo's 55 ms
+// button poll surely sees), kept down only while the key's repeats come. With them the
+// button is down while its key is held, and for a tap's length at the least, so that a
+// key let go of within a poll's time is seen all the same.
+//
+// A step key (Shift with a cursor key) changes nothing that lasts: each press or repeat
+// asks for one step, which the program sends as a push of one sample (StepPulse) around
+// the state as it is.
 #pragma once
 
 #include <chrono>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "common/terminal/input_tokenizer.h"
 #include "joypad/held_keys.h"
@@ -40,6 +52,8 @@ class PadControls {
     // The next moment at which something comes up by itself, if anything will.
     std::optional<Time> next_release(Time now) const;
     KeyScheme scheme() const { return scheme_; }
+    // The steps asked for since the last call, in order (Key::step_up and the like).
+    std::vector<Key> take_steps() { return std::exchange(steps_, {}); }
 
   private:
     void hold_keys_from_now_on();
@@ -49,6 +63,10 @@ class PadControls {
     StickLatch latch_;
     HeldKeys held_;
     HoldTracker taps_;
+    std::vector<Key> steps_;
 };
+
+// `around` pushed one step the way of `step` (a step key): that axis at its extreme.
+PadState stepped(const PadState& around, Key step);
 
 }  // namespace joypad

@@ -123,6 +123,48 @@ TEST_F(Pad, FireButtonsAreDownWhileTheirKeysAre) {
     EXPECT_EQ(controls_.next_release(now_), std::nullopt);
 }
 
+TEST_F(Pad, AFirePressLastsWhatThePersonDidAndATapLongEnoughToBeSeen) {
+    // Without release reports: a tap of 150 ms, over long before the next key.
+    feed(" ", 1'000);
+    EXPECT_TRUE(at(1'149).fire_1);
+    EXPECT_FALSE(at(1'150).fire_1);
+    EXPECT_EQ(controls_.next_release(now_), milliseconds{1'150});
+    // With them: while the key is held, and a tap's length at the least.
+    feed("\x1b[?11u", 2'000);
+    feed("\x1b[32u\x1b[32;1:3u", 3'000);  // let go of within a poll's time
+    EXPECT_TRUE(at(3'149).fire_1);
+    EXPECT_FALSE(at(3'150).fire_1);
+    feed("\x1b[107u", 4'000);  // K held, its repeats no longer than itself
+    feed("\x1b[107;1:2u", 4'500);
+    EXPECT_TRUE(at(4'900).fire_2);
+    feed("\x1b[107;1:3u", 4'900);
+    EXPECT_EQ(now(), PadState{});
+}
+
+TEST_F(Pad, StepKeysAskForStepsAndLeaveTheStickAsItIs) {
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "keys held" : "latched");
+        const int start = held ? 10'000 : 0;
+        if (held) {
+            feed("\x1b[?11u", start);
+        }
+        feed("\x1b[C", start + 100);              // the stick pushed right, by either scheme
+        feed("\x1b[1;2A\x1b[1;2A", start + 200);  // Shift+Up and its repeat
+        feed(held ? "\x1b[1;2:3A\x1b[1;2:1D" : "\x1b[1;2D", start + 300);
+        EXPECT_EQ(controls_.take_steps(),
+                  (std::vector<Key>{Key::step_up, Key::step_up, Key::step_left}));
+        EXPECT_EQ(controls_.take_steps(), std::vector<Key>{});
+        EXPECT_EQ(at(start + 400), (PadState{.x_value = high}));
+        feed("c", start + 500);
+        if (held) {
+            feed("\x1b[1;1:3C", start + 600);
+        }
+    }
+    EXPECT_EQ(stepped(PadState{.x_value = high, .fire_1 = true}, Key::step_up),
+              (PadState{.x_value = high, .y_value = low, .fire_1 = true}));
+    EXPECT_EQ(stepped(PadState{.x_value = high}, Key::step_left), (PadState{.x_value = low}));
+}
+
 TEST_F(Pad, AKeyWhoseReleaseGotLostComesUpWithItsNextReleaseOrTheCentreKey) {
     feed("\x1b[?11u", 0);
     feed("\x1b[C", 100);

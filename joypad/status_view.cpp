@@ -1,20 +1,25 @@
 #include "joypad/status_view.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
 namespace joypad {
-std::string help_text(std::string_view fifo_path) {
+std::string help_text(std::string_view fifo_path, std::string_view joydemo) {
     // Lines of at most 40 columns, so that a narrow terminal does not break them.
     std::string text;
     text += "joypad: a virtual joystick on the FIFO\r\n  ";
     text += fifo_path;
     text += "\r\nRun in another terminal:\r\n  JOYDEMO_DEVICE=";
     text += fifo_path;
-    text += " joydemo\r\n";
+    text += " ";
+    text += joydemo;
+    text += "\r\n";
     text += "\r\n";
     text += "  arrows, W A S D   push the stick\r\n";
-    text += "  Home PgUp End PgDn  for calibrating\r\n";
+    text += "  Shift+arrows      one step (a cell)\r\n";
+    text += "  Home, PgUp        upper left, right\r\n";
+    text += "  End, PgDn         lower left, right\r\n";
     text += "  C, 5              back to the centre\r\n";
     text += "  Space, J          fire button 1\r\n";
     text += "  K, Enter          fire button 2\r\n";
@@ -53,6 +58,18 @@ std::string status_line(const PadState& state, ReaderStatus reader) {
     return {line.data(), static_cast<std::size_t>(length) < line.size()
                              ? static_cast<std::size_t>(length)
                              : line.size() - 1};
+}
+
+std::string short_status_line(const PadState& state, ReaderStatus reader) {
+    std::array<char, 64> line{};
+    const int length = std::snprintf(
+        line.data(), line.size(), "X%3d Y%3d 1:%s 2:%s %s", old_interface_reading(state.x_value),
+        old_interface_reading(state.y_value), state.fire_1 ? "dn" : "up",
+        state.fire_2 ? "dn" : "up", reader == ReaderStatus::reading ? "reading  " : "no reader");
+    if (length < 0) {
+        return {};
+    }
+    return {line.data(), std::min(static_cast<std::size_t>(length), line.size() - 1)};
 }
 
 }  // namespace joypad

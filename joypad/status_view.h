@@ -1,6 +1,7 @@
 // The text joypad shows: its help, and one line with the state it sends.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,12 +26,18 @@ inline constexpr std::string_view held_hint = "A push lasts while its key is hel
 // status line's place, the status line to follow on the next.
 std::string rewrite_hint(std::string_view hint, bool in_place);
 
-// Lines end in CR LF, as the terminal in raw mode needs them.
-std::string help_text(std::string_view fifo_path);
+// Lines end in CR LF, as the terminal in raw mode needs them. `joydemo` is the command
+// that starts joydemo, as the user would type it.
+std::string help_text(std::string_view fifo_path, std::string_view joydemo);
 
 // The state as the reader will see it (readings 1..255, centre 128: X 1 is left, Y 1 up)
 // and whether anyone has the FIFO open to read it. Always the same width, 39 columns, so
 // that it overwrites itself in place even on a 40-column terminal.
 std::string status_line(const PadState& state, ReaderStatus reader);
+// The same in at most `short_status_width` columns, for a terminal narrower than 40.
+inline constexpr std::size_t short_status_width = 29;
+std::string short_status_line(const PadState& state, ReaderStatus reader);
+// The help's widest line: narrower terminals wrap it.
+inline constexpr int help_width = 40;
 
 }  // namespace joypad

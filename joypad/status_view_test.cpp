@@ -16,6 +16,10 @@ TEST(StatusView, TheStateLineFitsFortyColumnsWhateverItShows) {
                 const std::string line = status_line(
                     {.x_value = x, .y_value = x, .fire_1 = fire, .fire_2 = !fire}, reader);
                 EXPECT_LE(line.size(), 39u) << line;
+                EXPECT_EQ(short_status_line(
+                              {.x_value = x, .y_value = x, .fire_1 = fire, .fire_2 = !fire}, reader)
+                              .size(),
+                          short_status_width);
                 if (width != 0) {
                     EXPECT_EQ(line.size(), width) << line;
                 }
@@ -25,10 +29,21 @@ TEST(StatusView, TheStateLineFitsFortyColumnsWhateverItShows) {
     }
     EXPECT_EQ(status_line({.x_value = -axis_extreme, .fire_1 = true}, ReaderStatus::reading),
               "X   1 Y 128  F1 down F2 up    reading  ");
+    EXPECT_EQ(short_status_line({.y_value = axis_extreme, .fire_2 = true}, ReaderStatus::waiting),
+              "X128 Y255 1:up 2:dn no reader");
 }
 
 TEST(StatusView, TheHelpFitsFortyColumnsBesideThePath) {
-    const std::string help = help_text("/p");
+    const std::string help = help_text("/p", "joydemo");
+    EXPECT_NE(help.find("JOYDEMO_DEVICE=/p joydemo\r\n"), std::string::npos);
+    EXPECT_NE(help_text("/p", "build/bin/joydemo").find("JOYDEMO_DEVICE=/p build/bin/joydemo\r\n"),
+              std::string::npos);
+    // The keys in one column, their meanings in another.
+    for (const char* line :
+         {"  arrows, W A S D   push", "  Shift+arrows      one step", "  Home, PgUp        upper",
+          "  End, PgDn         lower", "  Q                 quit"}) {
+        EXPECT_NE(help.find(std::string("\n") + line), std::string::npos) << line;
+    }
     for (std::size_t start = 0; start < help.size();) {
         const std::size_t end = help.find("\r\n", start);
         ASSERT_NE(end, std::string::npos) << "every line ends in CR LF";

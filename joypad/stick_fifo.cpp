@@ -292,6 +292,46 @@ Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool i
     return snapshot;
 }
 
+std::vector<unsigned char> StickFifo::publish_step(const PadState& rest, const PadState& pushed,
+                                                   std::uint32_t time_ms) {
+    if (!reader_present()) {
+        return {};
+    }
+    std::vector<unsigned char> bytes;
+    bytes.reserve((StepPulse::pushed_snapshots + 1) * sizeof(Snapshot));
+    const auto append = [&](const PadState& state) {
+        for (const auto& record : encode_snapshot(state, time_ms, false)) {
+            bytes.insert(bytes.end(), record.begin(), record.end());
+        }
+    };
+    for (std::size_t snapshot = 0; snapshot < StepPulse::pushed_snapshots; ++snapshot) {
+        append(pushed);
+    }
+    append(rest);
+    const int read_fd = open_read_end();
+    if (read_fd >= 0) {
+        take_back_unread(read_fd);
+    }
+    // Past PIPE_BUF, but into a pipe emptied just now, far larger than this, and joypad
+    // is its only writer: the kernel copies it whole. What a write leaves over (a reader
+    // that left meanwhile) is dropped, as a snapshot that finds no reader is.
+    std::size_t offset = 0;
+    while (offset < bytes.size()) {
+        const ssize_t written = ::write(write_fd_, bytes.data() + offset, bytes.size() - offset);
+        if (written > 0) {
+            offset += static_cast<std::size_t>(written);
+        } else if (written >= 0 || errno != EINTR) {
+            break;
+        }
+    }
+    if (read_fd >= 0) {
+        ::close(read_fd);
+    }
+    last_sent_ = rest;
+    last_time_ms_ = time_ms;
+    return bytes;
+}
+
 bool StickFifo::send(std::span<const unsigned char> records) {
     last_sent_.reset();
     std::size_t offset = 0;

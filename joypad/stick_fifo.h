@@ -15,16 +15,39 @@
 // for a moment and closes it again. inotify only wakes joypad when someone opens the FIFO.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "joypad/pad_state.h"
 
 namespace joypad {
+
+// A push of the stick that joydemo's figure loop sees in exactly one pass, for a step of
+// one cell at any pace. A pass takes a sample (1.1 ms by default), too short for a writer
+// to time a push and its release. So both go in at once, laid out by how joydemo reads:
+// each read of the device (LinuxJoystick::read_records) takes all records there up to a
+// bound of `reader_records_per_sample`, and keeps the state of the last one. The first read
+// after records arrive is the wake-up's, during a wait, which no pass looks at; the
+// pass's own sample reads the next lot. So: two lots of the bound, each ending pushed,
+// then `rest`. The wake-up takes the first, the next sample the second (one pass sees
+// the push) and the sample after that the rest (the next pass sees the stick at rest).
+//
+// One read in about fifty is the button poll of a tick (55 ms) falling between the
+// wake-up and the pass: it takes the second lot, the pass sees the rest, and that step
+// moves nothing. It never moves two.
+struct StepPulse {
+    // joydemo's bound (LinuxJoystick::records_per_sample); a step sent to a reader with
+    // another bound still pushes, only not for exactly one pass.
+    static constexpr std::size_t reader_records_per_sample = 256;
+    static constexpr std::size_t pushed_snapshots =
+        2 * reader_records_per_sample / std::tuple_size_v<Snapshot>;
+};
 
 class StickFifo {
   public:
@@ -48,6 +71,11 @@ class StickFifo {
     // Puts `state` in the pipe in place of anything unread and gives the records sent.
     // `initial` marks them as the state found on opening the device.
     Snapshot publish(const PadState& state, std::uint32_t time_ms, bool initial);
+    // One step: `pushed` for exactly one of joydemo's samples, then `rest`, in place of
+    // anything unread (StepPulse); gives the records sent. Sends nothing when nobody
+    // reads: a step is for the figure on the screen now, not for a reader yet to come.
+    std::vector<unsigned char> publish_step(const PadState& rest, const PadState& pushed,
+                                            std::uint32_t time_ms);
     // The stick at rest with both buttons up, as the last word to a reader.
     void centre() { publish(PadState{}, last_time_ms_, false); }
     // Sends whole records as they are, for a replay; the pipe keeps what the reader has

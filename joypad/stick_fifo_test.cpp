@@ -113,6 +113,42 @@ TEST_F(StickFifoTest, TellsWhetherAnyoneReadsAndRefillsAfterAReaderLeft) {
     EXPECT_EQ(events[0].time, 3u);
 }
 
+TEST_F(StickFifoTest, AStepIsPushedForOneOfJoydemosReadsAfterTheWakeUpsRead) {
+    StickFifo fifo(path_);
+    const PadState rest{.x_value = axis_extreme};
+    const PadState pushed{.x_value = axis_extreme, .y_value = -axis_extreme};
+    EXPECT_TRUE(fifo.publish_step(rest, pushed, 7).empty()) << "nobody to step for";
+    EXPECT_FALSE(fifo.unread());
+
+    const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    fifo.publish(rest, 6, false);
+    const std::vector<unsigned char> sent = fifo.publish_step(rest, pushed, 7);
+    // Read as joydemo reads: each read takes up to its bound and keeps the last record's
+    // state (the unread snapshot before the step was taken back).
+    constexpr std::size_t bound = StepPulse::reader_records_per_sample;
+    std::vector<js_event> events(bound + 1);
+    const auto last_y_of_a_read = [&] {
+        const ssize_t count = ::read(reader, events.data(), bound * sizeof(js_event));
+        EXPECT_GT(count, 0);
+        std::int16_t y = 0;
+        for (ssize_t index = 0; index < count / static_cast<ssize_t>(sizeof(js_event)); ++index) {
+            if (events[static_cast<std::size_t>(index)].type == JS_EVENT_AXIS &&
+                events[static_cast<std::size_t>(index)].number == 1) {
+                y = events[static_cast<std::size_t>(index)].value;
+            }
+        }
+        return y;
+    };
+    EXPECT_EQ(last_y_of_a_read(), -axis_extreme) << "the wake-up's read";
+    EXPECT_EQ(last_y_of_a_read(), -axis_extreme) << "the pass that steps";
+    EXPECT_EQ(last_y_of_a_read(), 0) << "the next pass";
+    EXPECT_LT(::read(reader, events.data(), sizeof(js_event)), 0) << "nothing more";
+    EXPECT_EQ(sent.size(), 2 * bound * sizeof(js_event) + sizeof(Snapshot));
+    EXPECT_FALSE(fifo.unread());
+    ::close(reader);
+}
+
 TEST_F(StickFifoTest, KeepsAReaderThatHadTheFifoOpenBefore) {
     ASSERT_EQ(::mkfifo(path_.c_str(), 0600), 0);
     const int reader = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK);

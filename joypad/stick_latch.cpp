@@ -42,6 +42,10 @@ void StickLatch::press(Key key, Time now) {
         case Key::centre:
             centre();
             break;
+        case Key::step_up:
+        case Key::step_down:
+        case Key::step_left:
+        case Key::step_right:
         case Key::quit:
         case Key::suspend:
         case Key::quit_by_signal:

@@ -13,7 +13,7 @@ from js_event import FifoReader, js_records
 from screens import (CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, status_line,
                      wait_status)
 from session_script import write_session_script, BEFORE, AFTER
-from tmux_pane import TmuxServer, wait_for
+from tmux_pane import ConditionTimeout, TmuxServer, wait_for
 from virtual_stick import PRESS_S
 
 
@@ -43,7 +43,9 @@ class JoypadAlone(JoypadTest):
             result = self.run_joypad(*wrong)
             self.assertEqual(result.returncode, 2, wrong)
             self.assertEqual(result.stdout, "", wrong)
-            self.assertIn("Usage: joypad", result.stderr, wrong)
+            # One line and the way to the rest, by the name joypad was run by.
+            self.assertEqual(result.stderr.splitlines()[1:],
+                             [f"Try '{self.joypad} --help' for more."], wrong)
         # A path that begins with - only after --; it still needs a terminal here.
         result = self.run_joypad("--", "-pad")
         self.assertEqual(result.returncode, 1)
@@ -85,7 +87,8 @@ class JoypadAlone(JoypadTest):
         pane = server.pane()
         wait_status(pane, "X 128 Y 128", "F1 up", "F2 up", "no reader")
         self.assertTrue(any("A push stays until C or its opposite." in row for row in pane.lines()))
-        self.assertTrue(any(f"JOYDEMO_DEVICE={self.fifo} joydemo" in row for row in pane.lines()))
+        hint = f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}"
+        self.assertIn(hint, "".join(pane.lines()), "wrapped at the pane's width")
         self.assertEqual(pane.info("cursor_flag"), "0")
 
         reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
@@ -173,7 +176,7 @@ class JoypadAlone(JoypadTest):
         self.assertEqual(pane.info("cursor_flag"), "1")
 
 
-class JoypadWithJoydemo(JoypadTest):
+class PadBesideDemo(JoypadTest):
     """joypad in the upper pane, joydemo in the lower one, as the README sets them up."""
 
     def start(self, pad_runs=1, demo_env=None, demo_runs=1, fifo_beforehand=False,
@@ -225,6 +228,8 @@ class JoypadWithJoydemo(JoypadTest):
         cells = self.demo.find("@")
         return cells[0] if len(cells) == 1 else None
 
+
+class JoypadWithJoydemo(PadBesideDemo):
     def test_slow_calibration_then_quit_stops_the_figure(self):
         # A slow figure, so that it is caught in the middle of the screen.
         self.start(demo_env={"JOYDEMO_SAMPLE_US": "30000"})
@@ -298,9 +303,13 @@ class JoypadWithJoydemo(JoypadTest):
         self.pad.send_keys("q")
         self.assertEqual(self.exit_status("joypad", 1, self.pad), 0)
         open(os.path.join(self.work_dir, "joypad.go2"), "w").close()
-        # The new joypad sees the joydemo that was there first as its reader.
+        # The new joypad sees the joydemo that was there first as its reader, and joydemo,
+        # which looks at the path again every half second, takes up the new joypad: its
+        # push moves the figure. (A tap's press made before that would reach nobody.)
         wait_status(self.pad, "reading", "F1 up")
-        time.sleep(PRESS_S)
+        self.pad.send_keys("Right")
+        wait_for(lambda: self.figure() == (10, 80), "the figure at the right edge",
+                 on_timeout=self.demo.dump)
         self.pad.send_keys("b")
         self.assertEqual(self.exit_status("joydemo", 1, self.demo), 0)
         self.pad.send_keys("q")
@@ -316,6 +325,81 @@ class JoypadWithJoydemo(JoypadTest):
         self.start(pad_runs=2)
         self.restart_joypad_then_end_joydemo()
         self.assertFalse(os.path.exists(self.fifo))
+
+
+
+# A person's pace: the time it takes to read the screen and find the next key.
+PERSONS_PAUSE_S = 2.0
+
+
+class JoypadAfterAFailedCalibration(PadBesideDemo):
+    def press(self, key):
+        time.sleep(PERSONS_PAUSE_S)
+        self.pad.send_keys(key)
+
+    def wait_screen(self, stage, failed_before, description):
+        self.demo.wait_for_lines(
+            lambda rows: rows == calibration_screen(stage, failed_before=failed_before),
+            description)
+
+    def test_the_readmes_keys_recover_at_a_persons_pace(self):
+        self.start()
+        self.press("Space")  # the upper left at the centre
+        self.wait_screen(2, False, "the lower right prompt")
+        self.press("Space")  # the lower right at the centre too: "Fehler!"
+        self.wait_screen(1, True, "the error screen")
+        # The press that failed is over: the prompt waits for a new one.
+        self.press("PgDn")
+        self.press("Space")
+        self.wait_screen(2, True, "the lower right prompt after the error")
+        self.press("Space")  # the upper left was the lower right corner: the error again
+        self.wait_screen(1, True, "the error screen again")
+        # The README's line for after "Fehler!": its keys once more.
+        self.press("Home")
+        self.press("Space")
+        self.wait_screen(2, True, "the lower right prompt")
+        self.press("PgDn")
+        self.press("Space")
+        self.wait_screen(3, True, "the confirmation")
+        self.press("Space")
+        self.demo.wait_for_lines(help_rows, "the help screen")
+        wait_for(lambda: self.figure() == (10, 20), "the figure at row 10, column 20",
+                 on_timeout=self.demo.dump)
+        # A person's pause later it still stands there: the calibration is good.
+        time.sleep(PERSONS_PAUSE_S)
+        self.assertEqual(self.figure(), (10, 20), self.demo.dump())
+
+
+class JoypadSteps(PadBesideDemo):
+    def test_shift_arrows_move_the_figure_by_single_cells_at_the_default_pace(self):
+        self.start()
+        self.calibrate()
+        wait_for(lambda: self.figure() == (10, 20), "the figure", on_timeout=self.demo.dump)
+        at = (10, 20)
+        lost = 0
+        for key, (down, right) in (("S-Right", (0, 1)), ("S-Right", (0, 1)),
+                                   ("S-Right", (0, 1)), ("S-Down", (1, 0)),
+                                   ("S-Down", (1, 0)), ("S-Left", (0, -1))):
+            goal = (at[0] + down, at[1] + right)
+            self.pad.send_keys(key)
+            try:
+                wait_for(lambda: self.figure() == goal, f"the figure at {goal}", timeout_s=3.0)
+            except ConditionTimeout:
+                # A step that joydemo's button poll took moves nothing (about one in
+                # fifty); it is taken again, but never more than once in the test.
+                self.assertEqual(self.figure(), at, self.demo.dump())
+                lost += 1
+                self.assertLessEqual(lost, 1, self.demo.dump())
+                self.pad.send_keys(key)
+                wait_for(lambda: self.figure() == goal, f"the figure at {goal}",
+                         on_timeout=self.demo.dump)
+            at = goal
+        # It stands mid-screen: a fire press (a colour change) later it is still there,
+        # where a figure left running would have reached an edge long since.
+        self.pad.send_keys("Space")
+        wait_status(self.pad, "F1 down")
+        wait_status(self.pad, "F1 up")
+        self.assertEqual(self.figure(), (12, 22), self.demo.dump())
 
 
 if __name__ == "__main__":

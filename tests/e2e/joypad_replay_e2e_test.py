@@ -34,7 +34,7 @@ class Replay(JoypadTest):
         self.assertEqual(self.exit_status("joydemo", 1, demo), 0)
         out, err = joypad.communicate(timeout=60)
         self.assertEqual((joypad.returncode, err), (0, ""))
-        self.assertIn(f"JOYDEMO_DEVICE={self.fifo} joydemo", out)
+        self.assertIn(f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}", out)
         self.assertFalse(os.path.exists(self.fifo))
 
     def test_broken_recording_named_sends_nothing(self):
