@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """capture_joypad_beside_joydemo.py OUT.screen: joypad and joydemo as the README sets
-them up, in one tmux window of 80x42 split in two (joypad above in 80x16, joydemo below in 80x25),
+them up, in one tmux window of 80x44 split in two (joypad above in 80x18, joydemo below in 80x25),
 calibrated with the README's keys; writes the window, both panes and the line between
 them, as a screen file (screen_file.h) once the figure stands on the help screen.
 Needs SUITE_BIN_DIR, the directory of the built programs, as the end-to-end tests do."""
@@ -19,7 +19,7 @@ from screens import CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, wa
 from tmux_pane import TmuxServer, pc_background, pc_foreground, wait_for  # noqa: E402
 from virtual_stick import PRESS_S  # noqa: E402
 
-WIDTH, HEIGHT, DEMO_ROWS = 80, 42, 25
+WIDTH, HEIGHT, DEMO_ROWS = 80, 44, 25
 # Both programs are started in the capture's own directory and given the FIFO by this
 # name, so that joypad shows the same command whichever directory that is.
 FIFO = "pad"
@@ -87,7 +87,11 @@ def capture(out_path):
     server = None
     try:
         in_work_dir = f"cd {shlex.quote(work_dir)} && exec "
-        server = TmuxServer(WIDTH, HEIGHT, in_work_dir + shlex.join([program("joypad"), FIFO]),
+        # joypad found on PATH, as an installed one is: its hint then names joydemo as a
+        # user types it, not by the build tree's path.
+        on_path = f"PATH={shlex.quote(os.environ['SUITE_BIN_DIR'])}:\"$PATH\" "
+        server = TmuxServer(WIDTH, HEIGHT,
+                            in_work_dir + "env " + on_path + shlex.join(["joypad", FIFO]),
                             work_dir)
         pad = server.pane(0)
         wait_status(pad, "no reader")
