@@ -154,7 +154,7 @@ std::string place_lines(const std::vector<PlaceTried>& tried, const std::string*
         if (taken != nullptr && place.problem == OpenProblem::none) {
             form.append_text(out, readable_place(place));
             if (place.path == *taken) {
-                form.append_text(out, " Ihn nimmt joydemo.");
+                form.append_text(out, " Hier liest joydemo.");
             }
         } else {
             form.append_text(out, reason(place));
