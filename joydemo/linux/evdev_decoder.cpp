@@ -36,7 +36,7 @@ std::int16_t joydev_axis_value(std::int32_t raw, const AxisInfo& range) {
     const std::int64_t scale = span != 0 ? scale_numerator / span : 0;
     // |scale| is at most 2^29 and the distances at most 2^34: the products fit in 64 bits.
     if (value > low) {
-        return value < high ? 0 : clamped((scale * (value - high)) >> scale_shift);
+        return value < high ? std::int16_t{0} : clamped((scale * (value - high)) >> scale_shift);
     }
     return clamped((scale * (value - low)) >> scale_shift);
 }

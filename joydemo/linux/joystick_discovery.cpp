@@ -98,7 +98,10 @@ std::vector<std::string> event_nodes_in_order(const std::string& directory,
     std::vector<std::string> paths;
     paths.reserve(numbered.size());
     for (const auto& [number, name] : numbered) {
-        paths.push_back(directory + "/" + name);
+        std::string path = directory;
+        path += '/';
+        path += name;
+        paths.push_back(std::move(path));
     }
     return paths;
 }
@@ -211,7 +214,7 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
         const std::optional<SeenDevice> behind = known_as_no_joystick(path);
         if (behind && behind->kind != DeviceKind::joystick &&
             behind->kind != DeviceKind::unanswered) {
-            found.tried.push_back(PlaceTried{path, OpenProblem::no_joystick_device, 0, behind});
+            found.tried.emplace_back(path, OpenProblem::no_joystick_device, 0, behind);
             continue;
         }
         if (look_at(path, OpenRule::any_device, false, behind)) {

@@ -18,7 +18,7 @@ FakeEventDevice FakeEventDevice::pad(std::string name) {
     device.name = std::move(name);
     device.phys = "usb-0000:00:14.0-2/input0";
     device.keys = codes({BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR});
-    for (const unsigned code : {ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
+    for (const unsigned code : std::initializer_list<unsigned>{ABS_X, ABS_Y, ABS_RX, ABS_RY}) {
         device.axes[code] = AxisInfo{0, -32767, 32767, 128};
     }
     return device;
