@@ -35,8 +35,13 @@ inline constexpr ProgramHelp factdemo{
 inline constexpr ProgramHelp joydemo{
     "joydemo",
     "Kalibriert einen Joystick und bewegt mit ihm eine Figur auf einem farbigen\n"
-    "Textbildschirm von 80x25 Zeichen. Der Joystick ist /dev/input/js0 oder die\n"
-    "Datei in JOYDEMO_DEVICE, auch die FIFO von joypad; JOYDEMO_SAMPLE_US setzt\n"
-    "die Dauer einer Abtastung in Mikrosekunden (Vorgabe 1100).\n"};
+    "Textbildschirm von 80x25 Zeichen. Der Joystick ist das Geraet in\n"
+    "JOYDEMO_DEVICE (ein Eventgeraet, ein js-Geraet oder eine FIFO oder Datei wie\n"
+    "die von joypad), sonst das erste Eventgeraet in /dev/input, das ein Joystick\n"
+    "ist, dann /dev/input/js0 bis js31, dann die FIFO von joypad. Lesen duerfen sie\n"
+    "die Gruppe input (sudo usermod -aG input $USER) und wer am Rechner selbst\n"
+    "angemeldet ist. --list als einziges Argument zeigt, wo joydemo sucht, was es\n"
+    "findet und welches Geraet es naehme. JOYDEMO_SAMPLE_US setzt die Dauer einer\n"
+    "Abtastung in Mikrosekunden (Vorgabe 1100).\n"};
 
 }  // namespace suite::help

@@ -306,4 +306,29 @@ TEST_F(JoydemoProcess, InALatin1LocaleTheLinesAndTheReasonsAreLatin1) {
     expect_lines_in_locale(joydemo_, device, *latin1, "\xfc", "\xf6");
 }
 
+TEST_F(JoydemoProcess, ListShowsWhereItLooksAndWhatItWouldTakeAndEnds) {
+    const std::string file = in_directory("stick");
+    std::ofstream(file).put('\0');
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ProcessResult result = test_support::run({.program = joydemo_,
+                                              .args = {"--list"},
+                                              .kind = StdinKind::file,
+                                              .env = {"JOYDEMO_DEVICE=" + file}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\njoydemo: " + file +
+                  " ist eine Datei mit Stellungen des Sticks. Hier liest joydemo.\r\n");
+
+    result = test_support::run({.program = joydemo_,
+                                .args = {"--list"},
+                                .kind = StdinKind::file,
+                                .env = {"JOYDEMO_DEVICE=" + in_directory("none")}});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\njoydemo: " +
+                              in_directory("none") +
+                              " gibt es nicht.\r\nKeiner davon ist ein Joystick: joydemo n\x84hme "
+                              "den Weg ohne Joystick.\r\n");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // joydemo on Linux: the real devices put together, and the program run over them.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/lost_output.h"
 #include "common/program_help.h"
 #include "common/standard_descriptors.h"
 #include "common/write_all.h"
@@ -27,6 +29,39 @@ namespace {
 
 constexpr long longest_sample_us = 1'000'000;
 constexpr int usage_error_status = 2;
+// Where sysfs shows the input device behind a js node.
+constexpr const char* sysfs_root = "/sys";
+
+// Where joydemo looks: JOYDEMO_DEVICE, else the event and js nodes and joypad's FIFO.
+joydemo::JoystickPlaces places_from_environment() {
+    return joydemo::joystick_places(std::getenv("JOYDEMO_DEVICE"), std::getenv("XDG_RUNTIME_DIR"),
+                                    ::getuid());
+}
+
+// --list: every place joydemo would look at, what each is and the one it would take, on
+// standard output; then the end, as after --help. A list that cannot be written is
+// reported as the program's other texts are.
+[[noreturn]] void list_places() {
+    const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
+    joydemo::SearchOptions options;
+    options.sysfs_root = sysfs_root;
+    options.look_at_all = true;
+    const joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), options);
+    if (found.device.fd >= 0) {
+        ::close(found.device.fd);
+    }
+    const std::string list =
+        joydemo::device_list(found, joydemo::StreamForm::of(STDOUT_FILENO, encoding));
+    if (!terminal::write_all(STDOUT_FILENO, list)) {
+        std::string message;
+        joydemo::StreamForm::of(STDERR_FILENO, encoding)
+            .append_text(message, suite::lost_output_line);
+        // Nowhere is left to report a failure to report; the status says it.
+        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+        std::exit(suite::lost_output_status);
+    }
+    std::exit(0);
+}
 
 // Why a JOYDEMO_SAMPLE_US is refused, in code page 437, or nothing for a good one.
 std::optional<std::string_view> sample_us_problem(std::string_view text, long& value) {
@@ -119,6 +154,9 @@ void look_at_the_terminal_again() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+        list_places();
+    }
     suite::answer_help_or_version(argc, argv, suite::help::joydemo);
     // /dev/null takes a closed standard descriptor's place opened for reading only: as
     // standard input it is at its end at once, and as an output every write fails, so
@@ -129,8 +167,9 @@ int main(int argc, char** argv) {
     const joydemo::TextEncoding encoding = joydemo::encoding_from_locale();
     const joydemo::StreamForm error_form = joydemo::StreamForm::of(STDERR_FILENO, encoding);
     const joydemo::Settings settings = settings_from_environment(error_form);
-    const joydemo::FoundJoystick found = joydemo::find_joystick(joydemo::joystick_places(
-        std::getenv("JOYDEMO_DEVICE"), std::getenv("XDG_RUNTIME_DIR"), ::getuid()));
+    joydemo::SearchOptions search;
+    search.sysfs_root = sysfs_root;
+    const joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), search);
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     session_of_run = &session;

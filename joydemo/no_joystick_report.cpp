@@ -1,6 +1,8 @@
 #include "joydemo/no_joystick_report.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -8,8 +10,45 @@
 namespace joydemo {
 namespace {
 
+// What an event device is when it is no joystick, or the input device behind a js node.
+std::string_view kind_reason(DeviceKind kind) {
+    switch (kind) {
+        case DeviceKind::joystick:
+            return " ist ein Joystick.";
+        case DeviceKind::keyboard:
+            return " ist ein Keyboard, kein Joystick.";
+        case DeviceKind::accelerometer:
+            return " ist ein Beschleunigungssensor, kein Joystick.";
+        case DeviceKind::mouse:
+            return " ist eine Maus, kein Joystick.";
+        case DeviceKind::touchpad:
+            return " ist ein Touchpad oder Grafiktablett, kein Joystick.";
+        case DeviceKind::no_x_and_y:
+            return " hat keine Achsen X und Y, ist also kein Joystick.";
+        case DeviceKind::no_stick_controls:
+            return " hat neben X und Y weder Joystick-Kn\x94pfe noch weitere Achsen, ist also"
+                   " kein Joystick.";
+        case DeviceKind::absurd_range:
+            return " meldet f\x81r eine Achse einen Bereich ohne Sinn (das Minimum nicht unter"
+                   " dem Maximum).";
+        case DeviceKind::unanswered:
+            break;
+    }
+    return " sagt nicht, was es kann: seine Abfragen schlagen fehl.";
+}
+
 // The reason, in code page 437, after the place's name.
 std::string_view reason(const PlaceTried& place) {
+    if (place.problem == OpenProblem::no_joystick_device && place.seen) {
+        return kind_reason(place.seen->kind);
+    }
+    if (place.problem == OpenProblem::no_permission && place.event_device) {
+        // An event device reaches the user through the group or through the seat: logind
+        // hands the devices of a seat to whoever is logged in at it.
+        return " darf nicht gelesen werden. Eingabeger\x84te geh\x94ren meist der Gruppe input:"
+               " sudo usermod -aG input $USER, dann neu anmelden; oder joydemo in einer"
+               " Anmeldung am Rechner selbst starten, der die Joysticks zugeteilt sind.";
+    }
     switch (place.problem) {
         case OpenProblem::none:
             return S_ISREG(place.type) ? " ist kein Joystick, sondern eine gew\x94hnliche Datei."
@@ -32,6 +71,8 @@ std::string_view reason(const PlaceTried& place) {
             return " ist auch f\x81r andere beschreibbar. Abhilfe: chmod go-w ";
         case OpenProblem::not_a_fifo:
             return " ist keine FIFO.";
+        case OpenProblem::no_joystick_device:
+            return " ist kein Joystick.";
         case OpenProblem::other:
             break;
     }
@@ -47,32 +88,100 @@ std::string_view series(std::string_view path) {
 
 bool same_series(const PlaceTried& a, const PlaceTried& b) {
     // The fix for a place others may write to names that one place.
+    // A device that is none names itself.
     return a.problem == b.problem && a.problem != OpenProblem::none &&
-           a.problem != OpenProblem::writable_by_others && series(a.path).size() < a.path.size() &&
-           series(a.path) == series(b.path);
+           a.problem != OpenProblem::writable_by_others &&
+           a.problem != OpenProblem::no_joystick_device && !a.seen && !b.seen &&
+           series(a.path).size() < a.path.size() && series(a.path) == series(b.path);
 }
 
-}  // namespace
+std::string hex(unsigned value) {
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "0x%x", value);
+    return text.data();
+}
 
-std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form) {
+// The kernel's name for the device behind a place, and with `with_id` its bus, vendor and
+// product as evtest shows them: ("Pad", Bus 0x3, Hersteller 0x45e, Produkt 0x28e).
+void append_device(std::string& out, const SeenDevice& seen, bool with_id, const StreamForm& form) {
+    form.append_text(out, " (\"");
+    form.append_name(out, seen.identity.name);
+    form.append_text(out, "\"");
+    if (with_id) {
+        form.append_text(out, ", Bus " + hex(seen.identity.id.bus) + ", Hersteller " +
+                                  hex(seen.identity.id.vendor) + ", Produkt " +
+                                  hex(seen.identity.id.product));
+    }
+    form.append_text(out, ")");
+}
+
+// What --list says of a place that gave something to read.
+std::string_view readable_place(const PlaceTried& place) {
+    if (place.seen && place.event_device) {
+        return kind_reason(place.seen->kind);
+    }
+    if (S_ISFIFO(place.type)) {
+        return " ist eine FIFO mit Stellungen des Sticks.";
+    }
+    if (S_ISREG(place.type)) {
+        return " ist eine Datei mit Stellungen des Sticks.";
+    }
+    return " ist ein Joystick der Joystick-Schnittstelle (joydev).";
+}
+
+// One line per place, a run of numbered places that failed alike in one; `taken`, for
+// --list, is the place joydemo would read.
+std::string place_lines(const std::vector<PlaceTried>& tried, const std::string* taken,
+                        const StreamForm& form) {
     std::string out;
     for (std::size_t first = 0; first < tried.size();) {
         std::size_t last = first;
         while (last + 1 < tried.size() && same_series(tried[first], tried[last + 1])) {
             ++last;
         }
+        const PlaceTried& place = tried[first];
         form.append_text(out, "joydemo: ");
-        form.append_name(out, tried[first].path);
+        form.append_name(out, place.path);
         if (last != first) {
             form.append_text(out, " bis ");
             form.append_name(out, tried[last].path);
         }
-        form.append_text(out, reason(tried[first]));
-        if (tried[first].problem == OpenProblem::writable_by_others) {
-            form.append_name(out, tried[first].path);
+        // The report names what it saw of a device where that is why it was not taken.
+        if (place.seen && (taken != nullptr || place.event_device ||
+                           place.problem == OpenProblem::no_joystick_device)) {
+            append_device(out, *place.seen, taken != nullptr, form);
+        }
+        if (taken != nullptr && place.problem == OpenProblem::none) {
+            form.append_text(out, readable_place(place));
+            if (place.path == *taken) {
+                form.append_text(out, " Hier liest joydemo.");
+            }
+        } else {
+            form.append_text(out, reason(place));
+        }
+        if (place.problem == OpenProblem::writable_by_others) {
+            form.append_name(out, place.path);
         }
         form.append_text(out, "\n");
         first = last + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form) {
+    return place_lines(tried, nullptr, form);
+}
+
+std::string device_list(const FoundJoystick& found, const StreamForm& form) {
+    std::string out;
+    form.append_text(out, "joydemo sucht den Joystick hier, in dieser Reihenfolge:\n");
+    out += place_lines(found.tried, found.device.fd >= 0 ? &found.path : nullptr, form);
+    if (found.device.fd < 0) {
+        form.append_text(out,
+                         "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne"
+                         " Joystick.\n");
     }
     return out;
 }

@@ -108,5 +108,87 @@ TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
     EXPECT_NE(at_terminal.find("geh\xc3\xb6rt"), std::string::npos);
 }
 
+SeenDevice seen(const char* name, DeviceKind kind) {
+    return SeenDevice{DeviceIdentity{name, DeviceId{0x3, 0x45e, 0x28e, 0x110}, "", ""}, kind};
+}
+
+TEST(NoJoystickReport, EachEventDeviceByItsNameAndWhyItIsNoJoystick) {
+    const OpenProblem no_joystick = OpenProblem::no_joystick_device;
+    const std::vector<PlaceTried> tried = {
+        {"/dev/input/event0", no_joystick, S_IFCHR, seen("AT keyboard", DeviceKind::keyboard),
+         true},
+        {"/dev/input/event1", no_joystick, S_IFCHR,
+         seen("Pad Motion Sensors", DeviceKind::accelerometer), true},
+        {"/dev/input/event2", no_joystick, S_IFCHR, seen("Mouse", DeviceKind::mouse), true},
+        {"/dev/input/event3", no_joystick, S_IFCHR, seen("Touchpad", DeviceKind::touchpad), true},
+        {"/dev/input/event4", no_joystick, S_IFCHR, seen("Lid Switch", DeviceKind::no_x_and_y),
+         true},
+        {"/dev/input/event5", no_joystick, S_IFCHR,
+         seen("LED \x1b[2J", DeviceKind::no_stick_controls), true},
+        {"/dev/input/event6", no_joystick, S_IFREG, seen("Odd", DeviceKind::absurd_range), true},
+        {"/dev/input/event7", no_joystick, S_IFREG, seen("", DeviceKind::unanswered), true},
+        {"/dev/input/event8", OpenProblem::no_permission, 0, std::nullopt, true},
+        {"/dev/input/event9", OpenProblem::no_permission, 0, std::nullopt, true},
+        // A js node left out for its input device, as sysfs shows it.
+        {"/dev/input/js0", no_joystick, 0, seen("AT keyboard", DeviceKind::keyboard)},
+        {"/dev/input/js1", OpenProblem::missing, 0},
+    };
+    const std::string lines =
+        "joydemo: /dev/input/event0 (\"AT keyboard\") ist ein Keyboard, kein Joystick.\r\n"
+        "joydemo: /dev/input/event1 (\"Pad Motion Sensors\") ist ein Beschleunigungssensor, "
+        "kein Joystick.\r\n"
+        "joydemo: /dev/input/event2 (\"Mouse\") ist eine Maus, kein Joystick.\r\n"
+        "joydemo: /dev/input/event3 (\"Touchpad\") ist ein Touchpad oder Grafiktablett, kein "
+        "Joystick.\r\n"
+        "joydemo: /dev/input/event4 (\"Lid Switch\") hat keine Achsen X und Y, ist also kein "
+        "Joystick.\r\n"
+        "joydemo: /dev/input/event5 (\"LED ?[2J\") hat neben X und Y weder Joystick-Kn\x94pfe "
+        "noch weitere Achsen, ist also kein Joystick.\r\n"
+        "joydemo: /dev/input/event6 (\"Odd\") meldet f\x81r eine Achse einen Bereich ohne Sinn "
+        "(das Minimum nicht unter dem Maximum).\r\n"
+        "joydemo: /dev/input/event7 (\"\") sagt nicht, was es kann: seine Abfragen schlagen "
+        "fehl.\r\n"
+        "joydemo: /dev/input/event8 bis /dev/input/event9 darf nicht gelesen werden. "
+        "Eingabeger\x84te geh\x94ren meist der Gruppe input: sudo usermod -aG input $USER, dann "
+        "neu anmelden; oder joydemo in einer Anmeldung am Rechner selbst starten, der die "
+        "Joysticks zugeteilt sind.\r\n"
+        "joydemo: /dev/input/js0 (\"AT keyboard\") ist ein Keyboard, kein Joystick.\r\n"
+        "joydemo: /dev/input/js1 gibt es nicht.\r\n";
+    EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
+}
+
+TEST(DeviceList, EveryPlaceWithNameKindAndIdAndTheOneTaken) {
+    FoundJoystick found;
+    found.path = "/dev/input/event2";
+    found.device.fd = 0;  // taken; the list only looks at whether it is
+    found.tried = {
+        {"/dev/input/event0", OpenProblem::no_joystick_device, S_IFCHR,
+         seen("AT keyboard", DeviceKind::keyboard), true},
+        {"/dev/input/event2", OpenProblem::none, S_IFCHR, seen("Pad", DeviceKind::joystick), true},
+        {"/dev/input/event3", OpenProblem::none, S_IFCHR, seen("Pad", DeviceKind::joystick), true},
+        {"/dev/input/js0", OpenProblem::none, S_IFCHR, seen("Pad", DeviceKind::joystick)},
+        {"/dev/input/js1", OpenProblem::missing, 0},
+        {"/dev/input/js2", OpenProblem::missing, 0},
+        {"/run/user/1000/joypad", OpenProblem::none, S_IFIFO},
+    };
+    EXPECT_EQ(device_list(found, StreamForm(false, TextEncoding::utf8)),
+              "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\n"
+              "joydemo: /dev/input/event0 (\"AT keyboard\", Bus 0x3, Hersteller 0x45e, Produkt "
+              "0x28e) ist ein Keyboard, kein Joystick.\r\n"
+              "joydemo: /dev/input/event2 (\"Pad\", Bus 0x3, Hersteller 0x45e, Produkt 0x28e) "
+              "ist ein Joystick. Hier liest joydemo.\r\n"
+              "joydemo: /dev/input/event3 (\"Pad\", Bus 0x3, Hersteller 0x45e, Produkt 0x28e) "
+              "ist ein Joystick.\r\n"
+              "joydemo: /dev/input/js0 (\"Pad\", Bus 0x3, Hersteller 0x45e, Produkt 0x28e) ist "
+              "ein Joystick der Joystick-Schnittstelle (joydev).\r\n"
+              "joydemo: /dev/input/js1 bis /dev/input/js2 gibt es nicht.\r\n"
+              "joydemo: /run/user/1000/joypad ist eine FIFO mit Stellungen des Sticks.\r\n");
+    found.device.fd = -1;
+    EXPECT_NE(
+        device_list(found, StreamForm(false, TextEncoding::utf8))
+            .find("Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne Joystick.\r\n"),
+        std::string::npos);
+}
+
 }  // namespace
 }  // namespace joydemo

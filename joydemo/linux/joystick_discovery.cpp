@@ -1,8 +1,74 @@
 #include "joydemo/linux/joystick_discovery.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string_view>
+#include <utility>
+
+#include <dirent.h>
+#include <unistd.h>
+
 #include "common/joypad_fifo_path.h"
 
 namespace joydemo {
+namespace {
+
+constexpr std::string_view event_prefix = "event";
+constexpr std::string_view js_prefix = "js";
+
+// The number of a name `prefix` followed by digits only, else nothing.
+std::optional<unsigned> node_number(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) {
+        return std::nullopt;
+    }
+    const std::string_view digits = name.substr(prefix.size());
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc{} || end != digits.data() + digits.size() ||
+        (digits.size() > 1 && digits.front() == '0')) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string_view base_name(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::string_view directory_of(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{"."} : path.substr(0, slash);
+}
+
+// A sysfs attribute's text without its line end; empty when it cannot be read.
+std::optional<std::string> read_attribute(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string result = text.str();
+    while (!result.empty() && result.back() == '\n') {
+        result.pop_back();
+    }
+    return result;
+}
+
+std::uint16_t hex_attribute(const std::string& path) {
+    const std::string text = read_attribute(path).value_or("");
+    std::uint16_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    return value;
+}
+
+}  // namespace
 
 JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, uid_t uid,
                                const std::string& device_directory) {
@@ -11,6 +77,8 @@ JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, u
         places.devices.emplace_back(named);
         return places;
     }
+    places.event_devices =
+        event_nodes_in_order(device_directory, directory_names(device_directory));
     for (int number = 0; number < joystick_device_count; ++number) {
         places.devices.push_back(device_directory + "/js" + std::to_string(number));
     }
@@ -18,28 +86,146 @@ JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, u
     return places;
 }
 
-FoundJoystick find_joystick(const JoystickPlaces& places) {
-    FoundJoystick found;
-    const auto try_place = [&found](const std::string& path, OpenRule rule) {
-        OpenedDevice opened = open_joystick_device(path, rule);
-        found.tried.push_back(PlaceTried{path, opened.problem, opened.type});
-        if (opened.fd < 0) {
-            return false;
+std::vector<std::string> event_nodes_in_order(const std::string& directory,
+                                              std::vector<std::string> names) {
+    std::vector<std::pair<unsigned, std::string>> numbered;
+    for (std::string& name : names) {
+        if (const auto number = node_number(name, event_prefix)) {
+            numbered.emplace_back(*number, std::move(name));
         }
-        found.path = path;
-        found.device = opened;
-        found.rule = rule;
-        return true;
+    }
+    std::ranges::sort(numbered);
+    std::vector<std::string> paths;
+    paths.reserve(numbered.size());
+    for (const auto& [number, name] : numbered) {
+        std::string path = directory;
+        path += '/';
+        path += name;
+        paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
+std::vector<std::string> directory_names(const std::string& directory) {
+    std::vector<std::string> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
+    if (!listing) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(listing.get())) {
+        names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+std::optional<SeenDevice> sysfs_input_device(const std::string& sysfs_root,
+                                             const std::string& name) {
+    const std::string device = sysfs_root + "/class/input/" + name + "/device/";
+    std::optional<std::string> device_name = read_attribute(device + "name");
+    if (!device_name) {
+        return std::nullopt;
+    }
+    SeenDevice seen;
+    seen.identity.name = std::move(*device_name);
+    seen.identity.id =
+        DeviceId{hex_attribute(device + "id/bustype"), hex_attribute(device + "id/vendor"),
+                 hex_attribute(device + "id/product"), hex_attribute(device + "id/version")};
+    seen.identity.phys = read_attribute(device + "phys").value_or("");
+    seen.identity.uniq = read_attribute(device + "uniq").value_or("");
+    const auto bitmap = [&](const std::string& attribute) {
+        return parse_sysfs_bitmap(read_attribute(device + attribute).value_or(""));
     };
-    for (const std::string& path : places.devices) {
-        if (try_place(path, OpenRule::any_device)) {
+    const std::optional<CodeBits> events = bitmap("capabilities/ev");
+    const std::optional<CodeBits> keys = bitmap("capabilities/key");
+    const std::optional<CodeBits> absolute = bitmap("capabilities/abs");
+    const std::optional<CodeBits> relative = bitmap("capabilities/rel");
+    if (events && keys && absolute && relative) {
+        // The ranges are the event device's to tell; sysfs judges only what it has.
+        seen.kind = classify(Capabilities{*events, *keys, *absolute, *relative,
+                                          bitmap("properties").value_or(CodeBits{})},
+                             {});
+    }
+    return seen;
+}
+
+std::string sysfs_event_sibling(const std::string& sysfs_root, const std::string& name) {
+    std::vector<std::string> names =
+        directory_names(sysfs_root + "/class/input/" + name + "/device");
+    const std::vector<std::string> events = event_nodes_in_order("", std::move(names));
+    return events.empty() ? std::string{} : events.front().substr(1);
+}
+
+FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& options) {
+    FoundJoystick found;
+    bool taken = false;
+    // The place opened; an event device is taken only when it is a joystick.
+    const auto look_at = [&](const std::string& path, OpenRule rule, bool event_node,
+                             std::optional<SeenDevice> behind) {
+        PlaceTried place{path, OpenProblem::none, 0, std::move(behind), event_node};
+        OpenedDevice opened = open_joystick_device(path, rule);
+        place.problem = opened.problem;
+        place.type = opened.type;
+        if (opened.fd >= 0) {
+            if (const std::unique_ptr<EventDeviceQueries> queries =
+                    options.probe->event_device(path, opened.fd)) {
+                const EventDeviceFacts facts = describe_event_device(*queries);
+                place.event_device = true;
+                place.seen = SeenDevice{facts.identity, facts.kind};
+                if (facts.kind != DeviceKind::joystick) {
+                    place.problem = OpenProblem::no_joystick_device;
+                }
+            }
+        }
+        const bool joystick = opened.fd >= 0 && place.problem == OpenProblem::none;
+        if (joystick && !taken) {
+            taken = true;
+            found.path = path;
+            found.device = opened;
+            found.rule = rule;
+        } else if (opened.fd >= 0) {
+            ::close(opened.fd);
+        }
+        found.tried.push_back(std::move(place));
+        return taken && !options.look_at_all;
+    };
+    // A js node whose input device is no joystick: by what its event device answered in
+    // this search, else by the capabilities sysfs shows.
+    const auto known_as_no_joystick = [&](const std::string& path) -> std::optional<SeenDevice> {
+        const std::string name(base_name(path));
+        if (options.sysfs_root.empty() || !node_number(name, js_prefix)) {
+            return std::nullopt;
+        }
+        std::optional<SeenDevice> seen;
+        const std::string sibling = sysfs_event_sibling(options.sysfs_root, name);
+        const std::string sibling_path = std::string(directory_of(path)) + "/" + sibling;
+        const auto looked_at = std::ranges::find_if(found.tried, [&](const PlaceTried& place) {
+            return !sibling.empty() && place.path == sibling_path && place.seen;
+        });
+        seen = looked_at != found.tried.end() ? looked_at->seen
+                                              : sysfs_input_device(options.sysfs_root, name);
+        return seen;
+    };
+    for (const std::string& path : places.event_devices) {
+        if (look_at(path, OpenRule::any_device, true, std::nullopt)) {
             return found;
         }
     }
-    if (!places.joypad_fifo.empty() && try_place(places.joypad_fifo, OpenRule::own_fifo)) {
+    for (const std::string& path : places.devices) {
+        const std::optional<SeenDevice> behind = known_as_no_joystick(path);
+        if (behind && behind->kind != DeviceKind::joystick &&
+            behind->kind != DeviceKind::unanswered) {
+            found.tried.emplace_back(path, OpenProblem::no_joystick_device, 0, behind);
+            continue;
+        }
+        if (look_at(path, OpenRule::any_device, false, behind)) {
+            return found;
+        }
+    }
+    if (!places.joypad_fifo.empty() &&
+        look_at(places.joypad_fifo, OpenRule::own_fifo, false, std::nullopt)) {
         return found;
     }
-    if (!places.devices.empty()) {
+    if (!taken && !places.devices.empty()) {
         found.path = places.devices.front();
     }
     return found;

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <numeric>
 #include <string_view>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/stick_file_rule.h"
+#include "joydemo/linux/joystick_discovery.h"
 
 namespace joydemo {
 namespace {
@@ -139,13 +142,14 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
     return opened;
 }
 
-LinuxJoystick::LinuxJoystick(std::string path, Clock& clock, OpenRule rule)
-    : path_(std::move(path)), clock_(clock), rule_(rule) {
+LinuxJoystick::LinuxJoystick(std::string path, Clock& clock, OpenRule rule, EventDeviceProbe& probe)
+    : path_(std::move(path)), clock_(clock), rule_(rule), probe_(probe) {
     open_device();
 }
 
-LinuxJoystick::LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock, OpenRule rule)
-    : path_(std::move(path)), clock_(clock), rule_(rule) {
+LinuxJoystick::LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock, OpenRule rule,
+                             EventDeviceProbe& probe)
+    : path_(std::move(path)), clock_(clock), rule_(rule), probe_(probe) {
     next_open_attempt_ = clock_.now() + reopen_interval;
     if (opened.fd >= 0) {
         take(opened);
@@ -156,21 +160,45 @@ LinuxJoystick::~LinuxJoystick() {
     if (fd_ >= 0) {
         ::close(fd_);
     }
+    stop_watching();
 }
 
-void LinuxJoystick::take(const OpenedDevice& opened) {
+bool LinuxJoystick::take(const OpenedDevice& opened) {
+    std::unique_ptr<EventDeviceQueries> queries = probe_.event_device(path_, opened.fd);
+    std::optional<EventDeviceFacts> facts;
+    if (queries) {
+        facts = describe_event_device(*queries);
+        if (facts->kind != DeviceKind::joystick ||
+            (event_identity_ && !same_device(*event_identity_, facts->identity))) {
+            ::close(opened.fd);
+            return false;
+        }
+    }
     fd_ = opened.fd;
     is_fifo_ = opened.type == S_IFIFO;
-    is_regular_file_ = opened.type == S_IFREG;
+    // An event node served as a regular file (a test's) gives what it holds, as a device.
+    is_regular_file_ = opened.type == S_IFREG && !queries;
     device_ = opened.device;
     inode_ = opened.inode;
     flooded_ = false;
     without_writer_ = false;
     decoder_.drop_partial();
+    event_queries_ = std::move(queries);
+    if (facts) {
+        event_identity_ = facts->identity;
+        event_decoder_ = EvdevDecoder(facts->numbering, facts->ranges);
+        event_decoder_.take_device_state(state_, *event_queries_);
+        stop_watching();
+    }
+    return true;
 }
 
 void LinuxJoystick::open_device() {
     next_open_attempt_ = clock_.now() + reopen_interval;
+    if (event_identity_) {
+        look_for_event_device();
+        return;
+    }
     const OpenedDevice opened = open_joystick_device(path_, rule_);
     if (opened.fd >= 0) {
         take(opened);
@@ -178,12 +206,79 @@ void LinuxJoystick::open_device() {
 }
 
 void LinuxJoystick::unplugged() {
+    event_queries_.reset();
     ::close(fd_);
     fd_ = -1;
     state_.buttons.fill(false);
     decoder_.drop_partial();
+    event_decoder_.drop_partial();
     flooded_ = false;
     next_open_attempt_ = clock_.now() + reopen_interval;
+    if (event_identity_) {
+        watch_for_event_device();
+    }
+}
+
+void LinuxJoystick::on_wake() {
+    if (fd_ >= 0) {
+        read_records();
+        watched_and_quiet_ = drained_;
+        return;
+    }
+    // The directory changed: what the watch says is taken in whole, and every node looked
+    // at, rather than trusting names in a queue that may have run over.
+    std::array<char, 4096> events{};
+    while (::read(directory_watch_, events.data(), events.size()) > 0) {
+    }
+    look_for_event_device();
+}
+
+void LinuxJoystick::watch_for_event_device() {
+    stop_watching();
+    const std::string directory(path_.substr(0, path_.rfind('/') + 1));
+    directory_watch_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // udev makes the node first and gives it its group and mode (or the seat's access
+    // list) after: a change of attributes may be what makes it readable.
+    if (directory_watch_ >= 0 &&
+        ::inotify_add_watch(directory_watch_, directory.empty() ? "." : directory.c_str(),
+                            IN_CREATE | IN_ATTRIB | IN_MOVED_TO) < 0) {
+        stop_watching();
+    }
+    // Watched, nothing needs a look on a timer; the look now finds a device back already.
+    if (directory_watch_ >= 0) {
+        next_open_attempt_ = std::chrono::nanoseconds::max();
+    }
+    look_for_event_device();
+}
+
+void LinuxJoystick::stop_watching() {
+    if (directory_watch_ >= 0) {
+        ::close(directory_watch_);
+        directory_watch_ = -1;
+    }
+}
+
+void LinuxJoystick::look_for_event_device() {
+    const std::size_t slash = path_.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : path_.substr(0, slash);
+    const std::string unplugged_path = path_;
+    for (const std::string& node : event_nodes_in_order(directory, directory_names(directory))) {
+        const OpenedDevice opened = open_joystick_device(node, OpenRule::any_device);
+        if (opened.fd < 0) {
+            continue;
+        }
+        // The node of the device lost, should it linger, is not that device come back: a
+        // device plugged in again gets a node of its own, even under the same name.
+        if (opened.device == device_ && opened.inode == inode_) {
+            ::close(opened.fd);
+            continue;
+        }
+        path_ = node;
+        if (take(opened)) {
+            return;
+        }
+    }
+    path_ = unplugged_path;
 }
 
 bool LinuxJoystick::path_names_open_device() const {
@@ -236,8 +331,10 @@ std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
 void LinuxJoystick::read_records() {
     // Records are 8 bytes; a buffer of whole records keeps a read from splitting one
     // that the writer sent whole.
-    std::array<char, 64 * JsEventDecoder::record_size> bytes{};
-    std::size_t bytes_left = records_per_sample * JsEventDecoder::record_size;
+    std::array<char, 64 * std::lcm(JsEventDecoder::record_size, EvdevDecoder::record_size)> bytes{};
+    const std::size_t record_size =
+        event_queries_ ? EvdevDecoder::record_size : JsEventDecoder::record_size;
+    std::size_t bytes_left = records_per_sample * record_size;
     bool reopened = false;
     flooded_ = false;
     drained_ = false;
@@ -250,7 +347,12 @@ void LinuxJoystick::read_records() {
         const ssize_t count = ::read(fd_, bytes.data(), asked);
         if (count > 0) {
             const auto length = static_cast<std::size_t>(count);
-            decoder_.feed(std::string_view(bytes.data(), length), state_);
+            if (event_queries_) {
+                event_decoder_.feed(std::string_view(bytes.data(), length), state_,
+                                    *event_queries_);
+            } else {
+                decoder_.feed(std::string_view(bytes.data(), length), state_);
+            }
             bytes_left -= length;
             without_writer_ = false;
             // A FIFO or a device gives what it holds: one that gave less is drained, and
@@ -269,7 +371,7 @@ void LinuxJoystick::read_records() {
             drained_ = true;
             break;
         }
-        if (count == 0 && is_fifo_) {
+        if (count == 0 && is_fifo_ && !event_queries_) {
             // No writer at the moment, which is a stick pulled out: its buttons read up
             // and its axes keep their readings until a writer comes back. The path is
             // opened afresh at once: it may name a new FIFO by now (joypad quit and

@@ -7,6 +7,14 @@
 // keeps its state: the next writer goes on from there, and when the path comes to name
 // another FIFO (a joypad started afresh), that one is opened instead.
 //
+// An event device (one that answers the event interface's version ioctl, whatever its
+// file type) reads as the js interface would give it (evdev_decoder.h). Unplugged, it
+// reads as a js device does; then the directory it was in is watched (inotify) and, when
+// an event node there comes to be a device of the same identity, whatever its number,
+// that one is taken up. Nothing is looked at on a timer meanwhile, so a program waiting
+// for it sleeps; only where the directory cannot be watched are its nodes looked at at
+// every `reopen_interval`.
+//
 // One sample reads at most `records_per_sample` records, so a device that never runs
 // dry (/dev/zero, a flooding writer) costs no more than a busy joystick and the program
 // goes on between samples.
@@ -14,12 +22,17 @@
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <sys/types.h>
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/facilities/wake_source.h"
+#include "joydemo/linux/device_classification.h"
+#include "joydemo/linux/evdev_decoder.h"
+#include "joydemo/linux/event_device_ioctl.h"
 #include "joydemo/linux/js_event_decoder.h"
 #include "joydemo/linux/monotonic_clock.h"
 
@@ -38,6 +51,8 @@ enum class OpenProblem {
     foreign_owner,       // a FIFO or file of another user
     writable_by_others,  // a FIFO or file that the group or others may write into
     not_a_fifo,          // something else where only the user's own FIFO will do
+    no_joystick_device,  // an event device, or the input device behind a js node, that
+                         // is no joystick by what it has (see PlaceTried::seen)
     other,               // any other failure to open
 };
 
@@ -72,10 +87,12 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     // enough that a sample stays cheap.
     static constexpr std::size_t records_per_sample = 256;
 
-    LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device);
+    LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device,
+                  EventDeviceProbe& probe = kernel_event_probe());
     // Takes over a device already opened from `path` (by the search for a joystick).
     LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock,
-                  OpenRule rule = OpenRule::any_device);
+                  OpenRule rule = OpenRule::any_device,
+                  EventDeviceProbe& probe = kernel_event_probe());
     ~LinuxJoystick() override;
     LinuxJoystick(const LinuxJoystick&) = delete;
     LinuxJoystick& operator=(const LinuxJoystick&) = delete;
@@ -83,18 +100,21 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     JoystickState sample() override;
     std::chrono::nanoseconds unchanged_until() override;
 
-    int wake_fd() const override { return flooded_ ? -1 : fd_; }
+    // While an event device is unplugged, the watch on its directory.
+    int wake_fd() const override { return fd_ < 0 ? directory_watch_ : flooded_ ? -1 : fd_; }
     // A read that drained the device answers the next sample as a quiet watch would.
-    void on_wake() override {
-        read_records();
-        watched_and_quiet_ = drained_;
-    }
+    void on_wake() override;
     void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
     const std::string& path() const { return path_; }
 
   private:
-    void take(const OpenedDevice& opened);
+    // False where `opened` is an event device that is no joystick, or not the one that was
+    // unplugged; it is closed then.
+    bool take(const OpenedDevice& opened);
+    void watch_for_event_device();
+    void stop_watching();
+    void look_for_event_device();
     void open_device();
     void unplugged();
     void read_records();
@@ -126,6 +146,13 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     bool flooded_ = false;
     // The last read found the device empty (a short read or EAGAIN).
     bool drained_ = false;
+    // An event device: its questions, while it is open, and who it is, from its first
+    // opening on.
+    EventDeviceProbe& probe_;
+    std::unique_ptr<EventDeviceQueries> event_queries_;
+    std::optional<DeviceIdentity> event_identity_;
+    EvdevDecoder event_decoder_;
+    int directory_watch_ = -1;
 };
 
 }  // namespace joydemo
