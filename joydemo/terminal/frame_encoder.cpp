@@ -32,31 +32,39 @@ class FrameEncoder::CellBytes {
   public:
     void add(char byte) { bytes_[size_++] = byte; }
     void add(std::string_view text) {
-        for (const char byte : text) {
-            add(byte);
-        }
+        std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += text.size();
     }
     // In decimal; every number sent is a row, a column or a colour code, so at least 0,
-    // and below 1000 but for a terminal of an unheard-of size.
+    // and below 1000 but for a terminal of an unheard-of size. The count is kept aside
+    // while the digits go in, as a char written may be any object to the compiler.
     void add_number(int value) {
-        const auto number = static_cast<unsigned int>(value);
+        auto number = static_cast<unsigned int>(value);
         if (number >= 1000) {
             add_number(static_cast<int>(number / 1000));
-            add_digit(number / 100 % 10);
-        } else if (number >= 100) {
+            number %= 1000;
             add_digit(number / 100);
+            add_digit(number / 10 % 10);
+            add_digit(number % 10);
+            return;
+        }
+        std::size_t size = size_;
+        if (number >= 100) {
+            bytes_[size++] = digit(number / 100);
         }
         if (number >= 10) {
-            add_digit(number / 10 % 10);
+            bytes_[size++] = digit(number / 10 % 10);
         }
-        add_digit(number % 10);
+        bytes_[size++] = digit(number % 10);
+        size_ = size;
     }
     std::size_t size() const { return size_; }
     void resize(std::size_t size) { size_ = size; }
     void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
 
   private:
-    void add_digit(unsigned int digit) { add(static_cast<char>('0' + digit)); }
+    static char digit(unsigned int value) { return static_cast<char>('0' + value); }
+    void add_digit(unsigned int value) { add(digit(value)); }
 
     // Only the first `size_` bytes are ever read; filling the rest would cost more than
     // the cell itself.
