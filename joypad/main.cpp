@@ -22,6 +22,7 @@
 
 #include "common/ending_signals.h"
 #include "common/joypad_fifo_path.h"
+#include "common/locale_codeset.h"
 #include "common/shown_name.h"
 #include "common/standard_descriptors.h"
 #include "common/terminal/input_tokenizer.h"
@@ -37,6 +38,20 @@
 #include "joypad/stick_fifo.h"
 
 namespace {
+
+// The terminal's characters by the suite's one locale rule, for the keys it sends and
+// the names joypad shows (joypad's own words are ASCII).
+bool terminal_speaks_utf8() {
+    static const bool utf8 =
+        suite::terminal_charset_from_environment() == suite::TerminalCharset::utf8;
+    return utf8;
+}
+
+// A name from outside (a path, a file name) in joypad's messages, harmless to the terminal.
+std::string shown(std::string_view name) {
+    return suite::shown_name(
+        name, terminal_speaks_utf8() ? suite::NameCharset::utf8 : suite::NameCharset::latin1);
+}
 
 using std::chrono::milliseconds;
 
@@ -153,7 +168,7 @@ std::string joydemo_command(const char* invoked_as) {
     if (slash != std::string_view::npos) {
         const std::string beside = std::string(invoked.substr(0, slash + 1)) + "joydemo";
         if (::access(beside.c_str(), X_OK) == 0) {
-            return suite::shown_name(beside);
+            return shown(beside);
         }
     }
     return "joydemo";
@@ -299,13 +314,15 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
-    show(joypad::help_text(suite::shown_name(fifo.path()), joydemo));
+    show(joypad::help_text(shown(fifo.path()), joydemo));
     const StatusLineEnd status_line_end;
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
     StatusShown shown{.scheme = controls.scheme(), .help_in_place = true, .line = {}};
-    terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
+    terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
+                                           ? terminal::InputEncoding::utf8
+                                           : terminal::InputEncoding::single_byte);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
         const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
@@ -361,8 +378,8 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
     note_ending_signals_for_the_replay();
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
-    const std::string shown_fifo = suite::shown_name(fifo.path());
-    show("joypad: replaying " + suite::shown_name(*options.replay_file) + " on " + shown_fifo +
+    const std::string shown_fifo = shown(fifo.path());
+    show("joypad: replaying " + shown(*options.replay_file) + " on " + shown_fifo +
          "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " " + joydemo + "\n");
     joypad::replay(fifo, recording, options.loop, replay_stop_signal);
     ending_signal = replay_stop_signal;
@@ -385,8 +402,8 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
         // The message may quote an argument, which is shown as any name is.
         // One line, and where the rest is, named as the user ran joypad.
         std::fprintf(stderr, "joypad: %s\nTry '%s --help' for more.\n",
-                     suite::shown_name(error->message).c_str(),
-                     suite::shown_name(invoked_as != nullptr ? invoked_as : "joypad").c_str());
+                     shown(error->message).c_str(),
+                     shown(invoked_as != nullptr ? invoked_as : "joypad").c_str());
         return 2;
     }
     const auto& options = std::get<joypad::RunOptions>(parsed);
@@ -420,7 +437,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.
-        std::fprintf(stderr, "joypad: %s\n", suite::shown_name(error.what()).c_str());
+        std::fprintf(stderr, "joypad: %s\n", shown(error.what()).c_str());
         status = 1;
     }
     if (ending_signal != 0) {

@@ -28,6 +28,7 @@
 
 #include <sys/types.h>
 
+#include "common/stick_records.h"
 #include "joydemo/facilities/devices.h"
 #include "joydemo/facilities/wake_source.h"
 #include "joydemo/linux/device_classification.h"
@@ -83,9 +84,7 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
 class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatchListener {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
-    // A few hundred records: far more than a stick sends between two samples, few
-    // enough that a sample stays cheap.
-    static constexpr std::size_t records_per_sample = 256;
+    static constexpr std::size_t records_per_sample = suite::stick_records_per_sample;
 
     LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device,
                   EventDeviceProbe& probe = kernel_event_probe());
