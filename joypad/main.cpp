@@ -371,6 +371,52 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     return 0;
 }
 
+// At a terminal, one line that says how far a replay is, written over in place: at every
+// change of what it waits for, and otherwise at most ten times a second, so that a
+// recording of many small batches does not cost a write each.
+class ReplayProgressLine {
+  public:
+    void update(const joypad::ReplayProgress& where) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool news = where.waiting_for_reader != waiting_ || where.pass != pass_ ||
+                          where.bytes_sent == where.bytes_total;
+        if (!news && now - shown_at_ < std::chrono::milliseconds(100)) {
+            return;
+        }
+        waiting_ = where.waiting_for_reader;
+        pass_ = where.pass;
+        shown_at_ = now;
+        constexpr std::size_t record_bytes = 8;
+        std::string line = "pass " + std::to_string(where.pass) + ": ";
+        if (where.waiting_for_reader) {
+            line += "waiting for a reader";
+        } else {
+            line += std::to_string(where.bytes_sent / record_bytes) + " of " +
+                    std::to_string(where.bytes_total / record_bytes) + " records sent";
+        }
+        const std::optional<terminal::TerminalSize> size =
+            terminal::query_terminal_size(STDOUT_FILENO);
+        if (size && size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
+            line.resize(static_cast<std::size_t>(size->columns) - 1);
+        }
+        // Carriage return, the line, and the rest of the old one erased.
+        show("\r" + line + "\x1b[K");
+        shown_ = true;
+    }
+    // Ends the line, so that what follows starts on one of its own.
+    void finish() {
+        if (shown_) {
+            show("\n");
+        }
+    }
+
+  private:
+    std::chrono::steady_clock::time_point shown_at_{};
+    int pass_ = 0;
+    bool waiting_ = false;
+    bool shown_ = false;
+};
+
 int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
                const std::string& joydemo) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
@@ -381,7 +427,15 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
     const std::string shown_fifo = shown(fifo.path());
     show("joypad: replaying " + shown(*options.replay_file) + " on " + shown_fifo +
          "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " " + joydemo + "\n");
-    joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    ReplayProgressLine progress_line;
+    if (::isatty(STDOUT_FILENO) == 1) {
+        joypad::replay(
+            fifo, recording, options.loop, replay_stop_signal,
+            [&progress_line](const joypad::ReplayProgress& where) { progress_line.update(where); });
+        progress_line.finish();
+    } else {
+        joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    }
     ending_signal = replay_stop_signal;
     return 0;
 }
