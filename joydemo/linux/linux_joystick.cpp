@@ -75,7 +75,11 @@ OpenProblem named_device_problem(const struct stat& status, bool through_link) {
         return OpenProblem::not_a_joystick;
     }
     if (S_ISCHR(status.st_mode)) {
-        return OpenProblem::none;
+        // The system's device nodes are root's (or, as a login's terminal, the user's) and
+        // taken as they are; one of another user is a terminal that user opened and writes
+        // into, as a link planted at the named path may lead to.
+        return status.st_uid == ::getuid() || status.st_uid == 0 ? OpenProblem::none
+                                                                 : OpenProblem::foreign_owner;
     }
     return through_link ? OpenProblem::symbolic_link : stick_file_problem(status);
 }

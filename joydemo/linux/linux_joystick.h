@@ -49,7 +49,7 @@ enum class OpenProblem {
     not_a_joystick,      // a directory, socket or block device
     symbolic_link,       // a FIFO or file reached through a link, or any link where only
                          // the user's own FIFO will do
-    foreign_owner,       // a FIFO or file of another user
+    foreign_owner,       // a FIFO, file or terminal of another user
     writable_by_others,  // a FIFO or file that the group or others may write into
     not_a_fifo,          // something else where only the user's own FIFO will do
     no_joystick_device,  // an event device, or the input device behind a js node, that
