@@ -136,7 +136,7 @@ TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks
     const std::string fifo = directory_.in("pad" + clear_screen);
     test_support::PtySession joypad(joypad_, {}, 0, {fifo});
     // joydemo by its path: it sits beside joypad, on nobody's PATH.
-    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE=" + directory_.in("pad?[2J") + " " +
+    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE='" + directory_.in("pad?[2J") + "' " +
                                 test_support::program_path("joydemo")))
         << joypad.output();
     EXPECT_EQ(joypad.output().find(clear_screen), std::string::npos);

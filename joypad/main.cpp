@@ -110,10 +110,16 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
                                                    .note_ending_signals = true,
                                                    .report_key_events = true};
 
+// Set once anything joypad showed could not be written: its end then says so and gives
+// status 1, rather than pass a lost screen (a closed pipe, a full disk) for success.
+bool screen_lost = false;
+
 void show(const std::string& text) {
-    // Ignored on purpose: the help and the status line are for the eyes only, and a
-    // terminal that refuses them has gone, which the key read finds (the end of its input).
-    [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
+    // joypad goes on: the stick matters more than its screen, and a terminal that refuses
+    // it has gone, which the key read finds (the end of its input).
+    if (!terminal::write_all(STDOUT_FILENO, text)) {
+        screen_lost = true;
+    }
 }
 
 // Ends the status line on every way out of the key loop, a failure's included, so that
@@ -426,7 +432,8 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
     fifo.publish(joypad::PadState{}, 0, true);
     const std::string shown_fifo = shown(fifo.path());
     show("joypad: replaying " + shown(*options.replay_file) + " on " + shown_fifo +
-         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " " + joydemo + "\n");
+         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + joypad::shell_word(shown_fifo) + " " +
+         joypad::shell_word(joydemo) + "\n");
     ReplayProgressLine progress_line;
     if (::isatty(STDOUT_FILENO) == 1) {
         joypad::replay(
@@ -492,6 +499,10 @@ int main(int argc, char** argv) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.
         std::fprintf(stderr, "joypad: %s\n", shown(error.what()).c_str());
+        status = 1;
+    }
+    if (screen_lost && status == 0) {
+        std::fputs("joypad: what it showed could not be written\n", stderr);
         status = 1;
     }
     if (ending_signal != 0) {
