@@ -218,7 +218,7 @@ TEST_F(EventNodes, AFileThatAnswersTheIoctlsIsTakenInTheModeOfTheKernelsNodes) {
     // the ioctls is its filesystem's to fill, as a node is the kernel's. An event node
     // that does not answer (event0) is no joystick, whatever it holds.
     for (const auto& [name, mode] :
-         {std::pair{"event0", 0600}, {"event1", 0660}, {"records", 0660}}) {
+         {std::pair{"event0", mode_t{0600}}, {"event1", mode_t{0660}}, {"records", mode_t{0660}}}) {
         make_file(name);
         ASSERT_EQ(chmod(in_directory(name).c_str(), mode), 0);
     }
