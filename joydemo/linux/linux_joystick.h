@@ -62,7 +62,9 @@ enum class OpenProblem {
 // only a FIFO is taken there. Whichever the rule, a FIFO or file is taken only when it
 // is the user's own (or root's), reached without a symbolic link and writable by nobody
 // else (common/stick_file_rule.h), since whoever may write into it moves the stick; a
-// device node (/dev/input/js0, the group input's) is the system's, also through a link.
+// device node (/dev/input/js0, the group input's) is the system's, also through a link,
+// and so is a regular file that answers the event interface's ioctls (`probe`): a
+// filesystem's driver serves it, as the kernel serves a node, in the kernel's mode 0660.
 enum class OpenRule { any_device, own_fifo };
 
 // A descriptor opened for reading without blocking, safe to keep: it cannot become the
@@ -75,7 +77,8 @@ struct OpenedDevice {
     ino_t inode = 0;
 };
 
-OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
+OpenedDevice open_joystick_device(const std::string& path, OpenRule rule,
+                                  EventDeviceProbe& probe = kernel_event_probe());
 
 // Its descriptor wakes the clock when records arrive, so that a program waiting for the
 // stick to move sleeps until it does; a sample right after a wait that found it quiet
