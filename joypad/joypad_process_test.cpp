@@ -18,6 +18,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -62,6 +63,11 @@ class JoypadProcess : public ::testing::Test {
 // With room for the FIFO's two descriptors and no more, the terminal's session cannot
 // start: joypad must still take its FIFO away, or leave a reader the stick at rest.
 TEST_F(JoypadProcess, AFailedStartLeavesNothingBehindAndTheStickAtRest) {
+    if (test_support::built_with_sanitizers) {
+        // The sanitizers' runtime takes descriptors of its own, and under so tight a limit
+        // reports faults of its own making (a type check it could not finish).
+        GTEST_SKIP() << "not with the sanitizers: they need descriptors beyond the limit";
+    }
     const std::string made = directory_.in("made");
     auto first = at_terminal("ulimit -n 5", {made});
     EXPECT_EQ(first->wait_exit(), 1);
