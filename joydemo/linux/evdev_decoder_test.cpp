@@ -108,18 +108,10 @@ TEST(JoydevNumbering, AxesInCodeOrderButtonsFromTheJoystickButtonsOn) {
     }
 }
 
-std::string record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-    input_event event{};
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    return bytes;
-}
+using testing::input_event_record;
 
 std::string report() {
-    return record(EV_SYN, SYN_REPORT, 0);
+    return input_event_record(EV_SYN, SYN_REPORT, 0);
 }
 
 class PadRecords : public ::testing::Test {
@@ -134,54 +126,60 @@ class PadRecords : public ::testing::Test {
 };
 
 TEST_F(PadRecords, AxesAndButtonsReadAsThroughTheJsInterfaceEvenSplit) {
-    const std::string records = record(EV_ABS, ABS_X, -32767) + record(EV_ABS, ABS_Y, 32767) +
-                                record(EV_ABS, ABS_RX, 16000) + record(EV_KEY, BTN_EAST, 1) +
-                                record(EV_KEY, BTN_NORTH, 1) + record(EV_MSC, MSC_SCAN, 90001) +
-                                report();
+    const std::string records =
+        input_event_record(EV_ABS, ABS_X, -32767) + input_event_record(EV_ABS, ABS_Y, 32767) +
+        input_event_record(EV_ABS, ABS_RX, 16000) + input_event_record(EV_KEY, BTN_EAST, 1) +
+        input_event_record(EV_KEY, BTN_NORTH, 1) + input_event_record(EV_MSC, MSC_SCAN, 90001) +
+        report();
     for (std::size_t start = 0; start < records.size(); start += 5) {
         decoder_.feed(std::string_view(records).substr(start, 5), state_, queries_);
     }
     EXPECT_EQ(state_.axes, (std::array<std::uint8_t, 4>{1, 255, 190, 0}));
     EXPECT_EQ(state_.buttons, (std::array<bool, 4>{false, true, true, false}));
     // A key's repeat is no release; a button or axis beyond the four is nothing.
-    decoder_.feed(record(EV_KEY, BTN_EAST, 2) + record(EV_KEY, BTN_TR, 1) +
-                      record(EV_ABS, ABS_HAT0X, 1) + record(EV_KEY, BTN_EAST, 0) + report(),
+    decoder_.feed(input_event_record(EV_KEY, BTN_EAST, 2) + input_event_record(EV_KEY, BTN_TR, 1) +
+                      input_event_record(EV_ABS, ABS_HAT0X, 1) +
+                      input_event_record(EV_KEY, BTN_EAST, 0) + report(),
                   state_, queries_);
     EXPECT_EQ(state_.buttons, (std::array<bool, 4>{false, false, true, false}));
     EXPECT_EQ(state_.axes, (std::array<std::uint8_t, 4>{1, 255, 190, 0}));
 }
 
 TEST_F(PadRecords, AfterLostRecordsTheStateIsAskedOfTheDeviceAtTheFramesEnd) {
-    decoder_.feed(record(EV_KEY, BTN_SOUTH, 1) + record(EV_ABS, ABS_X, 32767) + report(), state_,
-                  queries_);
+    decoder_.feed(input_event_record(EV_KEY, BTN_SOUTH, 1) +
+                      input_event_record(EV_ABS, ABS_X, 32767) + report(),
+                  state_, queries_);
     // Meanwhile A was let go, B pressed and the stick moved to the left.
     pad_->axes[ABS_X].value = -32767;
     pad_->axes[ABS_Y].value = 16000;
     pad_->keys_down = codes({BTN_EAST});
-    decoder_.feed(record(EV_SYN, SYN_DROPPED, 0) + record(EV_ABS, ABS_X, 32767), state_, queries_);
+    decoder_.feed(
+        input_event_record(EV_SYN, SYN_DROPPED, 0) + input_event_record(EV_ABS, ABS_X, 32767),
+        state_, queries_);
     // Up to the frame's end nothing counts, not even what it says.
     EXPECT_EQ(state_.axes[0], 255);
     EXPECT_TRUE(state_.buttons[0]);
-    decoder_.feed(record(EV_KEY, BTN_SOUTH, 1) + report(), state_, queries_);
+    decoder_.feed(input_event_record(EV_KEY, BTN_SOUTH, 1) + report(), state_, queries_);
     EXPECT_EQ(state_.axes, (std::array<std::uint8_t, 4>{1, 190, 128, 128}));
     EXPECT_EQ(state_.buttons, (std::array<bool, 4>{false, true, false, false}));
     // Then records count again.
-    decoder_.feed(record(EV_KEY, BTN_SOUTH, 1) + report(), state_, queries_);
+    decoder_.feed(input_event_record(EV_KEY, BTN_SOUTH, 1) + report(), state_, queries_);
     EXPECT_TRUE(state_.buttons[0]);
 }
 
 TEST_F(PadRecords, ADeviceThatWillNotTellKeepsTheStateItHad) {
-    decoder_.feed(record(EV_KEY, BTN_SOUTH, 1) + record(EV_ABS, ABS_X, 32767) + report(), state_,
-                  queries_);
+    decoder_.feed(input_event_record(EV_KEY, BTN_SOUTH, 1) +
+                      input_event_record(EV_ABS, ABS_X, 32767) + report(),
+                  state_, queries_);
     pad_->refuse_everything = true;
-    decoder_.feed(record(EV_SYN, SYN_DROPPED, 0) + report(), state_, queries_);
+    decoder_.feed(input_event_record(EV_SYN, SYN_DROPPED, 0) + report(), state_, queries_);
     EXPECT_EQ(state_.axes[0], 255);
     EXPECT_TRUE(state_.buttons[0]);
     // A record begun by a device that is gone does not shift the next one's.
     pad_->refuse_everything = false;
-    decoder_.feed(record(EV_ABS, ABS_X, 0).substr(0, 7), state_, queries_);
+    decoder_.feed(input_event_record(EV_ABS, ABS_X, 0).substr(0, 7), state_, queries_);
     decoder_.drop_partial();
-    decoder_.feed(record(EV_ABS, ABS_X, -32767), state_, queries_);
+    decoder_.feed(input_event_record(EV_ABS, ABS_X, -32767), state_, queries_);
     EXPECT_EQ(state_.axes[0], 1);
 }
 

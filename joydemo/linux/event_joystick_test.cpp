@@ -26,15 +26,7 @@ namespace {
 using testing::codes;
 using testing::FakeEventDevice;
 
-std::string record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
-    input_event event{};
-    event.type = type;
-    event.code = code;
-    event.value = value;
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    return bytes;
-}
+using testing::input_event_record;
 
 FakeEventDevice keyboard() {
     FakeEventDevice device;
@@ -105,8 +97,9 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     EXPECT_EQ(joystick.sample(),
               (JoystickState{{128, 255, 128, 128}, {false, true, false, false}}));
 
-    send(first, record(EV_ABS, ABS_X, -32767) + record(EV_KEY, BTN_SOUTH, 1) +
-                    record(EV_SYN, SYN_REPORT, 0));
+    send(first, input_event_record(EV_ABS, ABS_X, -32767) +
+                    input_event_record(EV_KEY, BTN_SOUTH, 1) +
+                    input_event_record(EV_SYN, SYN_REPORT, 0));
     joystick.on_wake();
     EXPECT_EQ(joystick.sample(), (JoystickState{{1, 255, 128, 128}, {true, true, false, false}}));
 
@@ -140,7 +133,7 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     EXPECT_EQ(joystick.path(), in_directory("event11"));
     EXPECT_EQ(joystick.sample(),
               (JoystickState{{255, 255, 128, 128}, {false, false, false, false}}));
-    send(again, record(EV_KEY, BTN_EAST, 1));
+    send(again, input_event_record(EV_KEY, BTN_EAST, 1));
     joystick.on_wake();
     EXPECT_TRUE(joystick.sample().buttons[1]);
 }
@@ -150,7 +143,8 @@ TEST_F(EventNodes, AFloodIsReadABoundedNumberOfRecordsASample) {
     LinuxJoystick joystick(in_directory("event0"), clock_, OpenRule::any_device, probe_);
     std::string flood;
     for (std::size_t count = 0; count < LinuxJoystick::records_per_sample + 40; ++count) {
-        flood += record(EV_ABS, ABS_X, count < LinuxJoystick::records_per_sample ? -32767 : 32767);
+        flood += input_event_record(EV_ABS, ABS_X,
+                                    count < LinuxJoystick::records_per_sample ? -32767 : 32767);
     }
     send(writer, flood);
     EXPECT_EQ(joystick.sample().axes[0], 1);

@@ -1,6 +1,9 @@
 #include "joydemo/testing/fake_event_device.h"
 
+#include <cstring>
 #include <utility>
+
+#include <linux/input.h>
 
 namespace joydemo::testing {
 
@@ -126,6 +129,16 @@ std::unique_ptr<EventDeviceQueries> FakeEventProbe::event_device(const std::stri
         return nullptr;
     }
     return std::make_unique<FakeEventQueries>(found->second);
+}
+
+std::string input_event_record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
+    input_event event{};
+    event.type = type;
+    event.code = code;
+    event.value = value;
+    std::string bytes(sizeof event, '\0');
+    std::memcpy(bytes.data(), &event, sizeof event);
+    return bytes;
 }
 
 }  // namespace joydemo::testing

@@ -3,6 +3,7 @@
 // files and FIFOs in a temporary directory stand for event nodes.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -65,5 +66,8 @@ class FakeEventProbe final : public EventDeviceProbe {
   private:
     std::map<std::string, std::shared_ptr<FakeEventDevice>> devices_;
 };
+
+// One record of the event interface (struct input_event), as a device gives it.
+std::string input_event_record(std::uint16_t type, std::uint16_t code, std::int32_t value);
 
 }  // namespace joydemo::testing
