@@ -591,6 +591,7 @@ void report(const char* title, const std::vector<MoveCost>& costs, const Options
             double goal) {
     const auto of = [&](double MoveCost::*field) {
         std::vector<double> values;
+        values.reserve(costs.size());
         for (const MoveCost& cost : costs) {
             values.push_back(cost.*field);
         }
