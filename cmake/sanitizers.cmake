@@ -10,6 +10,10 @@ endif()
 # target is guided by the library code it drives, not only by its own source.
 if(SUITE_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
+  # The fuzz tree runs nothing but its fuzz targets, so its build preset builds this
+  # target alone: every fuzzer and the libraries it links, none of the tests and
+  # programs that the release and sanitize trees already build and run.
+  add_custom_target(fuzzers)
 endif()
 
 # suite_add_fuzzer(<name> <sources>...) builds a libFuzzer target and runs it for a
@@ -19,6 +23,7 @@ function(suite_add_fuzzer name)
     return()
   endif()
   add_executable(${name} ${ARGN})
+  add_dependencies(fuzzers ${name})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_test(NAME ${name}

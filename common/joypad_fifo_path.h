@@ -10,7 +10,7 @@
 namespace suite {
 
 // $XDG_RUNTIME_DIR/joypad, the user's own directory that only the user can enter, or
-// /tmp/joypad-<uid> when the runtime directory is unset or empty.
+// /tmp/joypad-<uid> when the runtime directory is unset, empty or not an absolute path.
 std::string default_joypad_fifo_path(const char* xdg_runtime_dir, uid_t uid);
 
 }  // namespace suite

@@ -43,9 +43,9 @@ void append_shown_name(std::string& out, std::string_view name, NameCharset char
     }
 }
 
-std::string shown_name(std::string_view name) {
+std::string shown_name(std::string_view name, NameCharset charset) {
     std::string shown;
-    append_shown_name(shown, name, NameCharset::utf8);
+    append_shown_name(shown, name, charset);
     return shown;
 }
 

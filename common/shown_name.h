@@ -22,7 +22,7 @@ enum class NameCharset {
 // Appends `name` with every byte or character that `charset` could act on as "?".
 void append_shown_name(std::string& out, std::string_view name, NameCharset charset);
 
-// The name as joypad shows it anywhere: read as UTF-8, the way its terminal speaks.
-std::string shown_name(std::string_view name);
+// The name with every byte or character that `charset` could act on as "?".
+std::string shown_name(std::string_view name, NameCharset charset = NameCharset::utf8);
 
 }  // namespace suite

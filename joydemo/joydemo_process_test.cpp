@@ -15,6 +15,7 @@
 #include "tests/support/environment.h"
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -48,6 +49,11 @@ class JoydemoProcess : public ::testing::Test {
 // The terminal's session fails to start when the signal pipe finds no descriptors left:
 // joydemo still says so in German and ends with status 1.
 TEST_F(JoydemoProcess, ASessionThatCannotStartIsReportedInGerman) {
+    if (test_support::built_with_sanitizers) {
+        // The sanitizers' runtime takes descriptors of its own, and under so tight a limit
+        // reports faults of its own making (a type check it could not finish).
+        GTEST_SKIP() << "not with the sanitizers: they need descriptors beyond the limit";
+    }
     const ProcessResult result = test_support::run(
         {.program = "/bin/sh",
          .args = {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 4; exec \"$0\"",

@@ -4,7 +4,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/sanitizers.h"
 #include "tests/support/temporary_directory.h"
 
 namespace {
@@ -60,6 +63,11 @@ class JoypadProcess : public ::testing::Test {
 // With room for the FIFO's two descriptors and no more, the terminal's session cannot
 // start: joypad must still take its FIFO away, or leave a reader the stick at rest.
 TEST_F(JoypadProcess, AFailedStartLeavesNothingBehindAndTheStickAtRest) {
+    if (test_support::built_with_sanitizers) {
+        // The sanitizers' runtime takes descriptors of its own, and under so tight a limit
+        // reports faults of its own making (a type check it could not finish).
+        GTEST_SKIP() << "not with the sanitizers: they need descriptors beyond the limit";
+    }
     const std::string made = directory_.in("made");
     auto first = at_terminal("ulimit -n 5", {made});
     EXPECT_EQ(first->wait_exit(), 1);
@@ -134,12 +142,48 @@ TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks
     const std::string fifo = directory_.in("pad" + clear_screen);
     test_support::PtySession joypad(joypad_, {}, 0, {fifo});
     // joydemo by its path: it sits beside joypad, on nobody's PATH.
-    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE=" + directory_.in("pad?[2J") + " " +
+    ASSERT_TRUE(joypad.wait_for("JOYDEMO_DEVICE='" + directory_.in("pad?[2J") + "' " +
                                 test_support::program_path("joydemo")))
         << joypad.output();
     EXPECT_EQ(joypad.output().find(clear_screen), std::string::npos);
     joypad.type("q");
     EXPECT_EQ(joypad.wait_exit(), 0);
+}
+
+// At a terminal a replay says how far it is, on one line written over in place.
+TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
+    const std::string recording = directory_.in("session.js");
+    {
+        std::string bytes;
+        const auto add = [&bytes](std::uint32_t time_ms, std::int16_t value, std::uint8_t type,
+                                  std::uint8_t number) {
+            const js_event event{time_ms, value, type, number};
+            bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
+        };
+        for (std::uint8_t axis = 0; axis < 2; ++axis) {
+            add(0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, axis);
+        }
+        for (std::uint8_t button = 0; button < 2; ++button) {
+            add(0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, button);
+        }
+        add(50, 32767, JS_EVENT_AXIS, 0);
+        add(100, 0, JS_EVENT_AXIS, 0);
+        std::ofstream(recording, std::ios::binary) << bytes;
+    }
+    const std::string fifo = directory_.in("pad");
+    test_support::PtySession joypad(joypad_, {}, 0, {"--replay", recording, fifo});
+    ASSERT_TRUE(joypad.wait_for("pass 1: waiting for a reader")) << joypad.output();
+    // A reader takes the state waiting in the FIFO, as joydemo does, and so starts the pass.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::array<char, 256> taken{};
+    for (int attempt = 0; attempt < 1000 && ::read(reader, taken.data(), taken.size()) <= 0;
+         ++attempt) {
+        ::usleep(10'000);
+    }
+    EXPECT_TRUE(joypad.wait_for("\rpass 1: 6 of 6 records sent\x1b[K")) << joypad.output();
+    EXPECT_EQ(joypad.wait_exit(), 0);
+    ::close(reader);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "common/ending_signals.h"
 #include "common/joypad_fifo_path.h"
+#include "common/locale_codeset.h"
 #include "common/shown_name.h"
 #include "common/standard_descriptors.h"
 #include "common/terminal/input_tokenizer.h"
@@ -37,6 +38,20 @@
 #include "joypad/stick_fifo.h"
 
 namespace {
+
+// The terminal's characters by the suite's one locale rule, for the keys it sends and
+// the names joypad shows (joypad's own words are ASCII).
+bool terminal_speaks_utf8() {
+    static const bool utf8 =
+        suite::terminal_charset_from_environment() == suite::TerminalCharset::utf8;
+    return utf8;
+}
+
+// A name from outside (a path, a file name) in joypad's messages, harmless to the terminal.
+std::string shown(std::string_view name) {
+    return suite::shown_name(
+        name, terminal_speaks_utf8() ? suite::NameCharset::utf8 : suite::NameCharset::latin1);
+}
 
 using std::chrono::milliseconds;
 
@@ -95,10 +110,16 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
                                                    .note_ending_signals = true,
                                                    .report_key_events = true};
 
+// Set once anything joypad showed could not be written: its end then says so and gives
+// status 1, rather than pass a lost screen (a closed pipe, a full disk) for success.
+bool screen_lost = false;
+
 void show(const std::string& text) {
-    // Ignored on purpose: the help and the status line are for the eyes only, and a
-    // terminal that refuses them has gone, which the key read finds (the end of its input).
-    [[maybe_unused]] const bool lost = !terminal::write_all(STDOUT_FILENO, text);
+    // joypad goes on: the stick matters more than its screen, and a terminal that refuses
+    // it has gone, which the key read finds (the end of its input).
+    if (!terminal::write_all(STDOUT_FILENO, text)) {
+        screen_lost = true;
+    }
 }
 
 // Ends the status line on every way out of the key loop, a failure's included, so that
@@ -153,7 +174,7 @@ std::string joydemo_command(const char* invoked_as) {
     if (slash != std::string_view::npos) {
         const std::string beside = std::string(invoked.substr(0, slash + 1)) + "joydemo";
         if (::access(beside.c_str(), X_OK) == 0) {
-            return suite::shown_name(beside);
+            return shown(beside);
         }
     }
     return "joydemo";
@@ -299,13 +320,15 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
-    show(joypad::help_text(suite::shown_name(fifo.path()), joydemo));
+    show(joypad::help_text(shown(fifo.path()), joydemo));
     const StatusLineEnd status_line_end;
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
     StatusShown shown{.scheme = controls.scheme(), .help_in_place = true, .line = {}};
-    terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
+    terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
+                                           ? terminal::InputEncoding::utf8
+                                           : terminal::InputEncoding::single_byte);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
         const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
@@ -354,6 +377,52 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     return 0;
 }
 
+// At a terminal, one line that says how far a replay is, written over in place: at every
+// change of what it waits for, and otherwise at most ten times a second, so that a
+// recording of many small batches does not cost a write each.
+class ReplayProgressLine {
+  public:
+    void update(const joypad::ReplayProgress& where) {
+        const auto now = std::chrono::steady_clock::now();
+        const bool news = where.waiting_for_reader != waiting_ || where.pass != pass_ ||
+                          where.bytes_sent == where.bytes_total;
+        if (!news && now - shown_at_ < std::chrono::milliseconds(100)) {
+            return;
+        }
+        waiting_ = where.waiting_for_reader;
+        pass_ = where.pass;
+        shown_at_ = now;
+        constexpr std::size_t record_bytes = 8;
+        std::string line = "pass " + std::to_string(where.pass) + ": ";
+        if (where.waiting_for_reader) {
+            line += "waiting for a reader";
+        } else {
+            line += std::to_string(where.bytes_sent / record_bytes) + " of " +
+                    std::to_string(where.bytes_total / record_bytes) + " records sent";
+        }
+        const std::optional<terminal::TerminalSize> size =
+            terminal::query_terminal_size(STDOUT_FILENO);
+        if (size && size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
+            line.resize(static_cast<std::size_t>(size->columns) - 1);
+        }
+        // Carriage return, the line, and the rest of the old one erased.
+        show("\r" + line + "\x1b[K");
+        shown_ = true;
+    }
+    // Ends the line, so that what follows starts on one of its own.
+    void finish() {
+        if (shown_) {
+            show("\n");
+        }
+    }
+
+  private:
+    std::chrono::steady_clock::time_point shown_at_{};
+    int pass_ = 0;
+    bool waiting_ = false;
+    bool shown_ = false;
+};
+
 int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
                const std::string& joydemo) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
@@ -361,10 +430,19 @@ int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
     note_ending_signals_for_the_replay();
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
-    const std::string shown_fifo = suite::shown_name(fifo.path());
-    show("joypad: replaying " + suite::shown_name(*options.replay_file) + " on " + shown_fifo +
-         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + shown_fifo + " " + joydemo + "\n");
-    joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    const std::string shown_fifo = shown(fifo.path());
+    show("joypad: replaying " + shown(*options.replay_file) + " on " + shown_fifo +
+         "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + joypad::shell_word(shown_fifo) + " " +
+         joypad::shell_word(joydemo) + "\n");
+    ReplayProgressLine progress_line;
+    if (::isatty(STDOUT_FILENO) == 1) {
+        joypad::replay(
+            fifo, recording, options.loop, replay_stop_signal,
+            [&progress_line](const joypad::ReplayProgress& where) { progress_line.update(where); });
+        progress_line.finish();
+    } else {
+        joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+    }
     ending_signal = replay_stop_signal;
     return 0;
 }
@@ -385,8 +463,8 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
         // The message may quote an argument, which is shown as any name is.
         // One line, and where the rest is, named as the user ran joypad.
         std::fprintf(stderr, "joypad: %s\nTry '%s --help' for more.\n",
-                     suite::shown_name(error->message).c_str(),
-                     suite::shown_name(invoked_as != nullptr ? invoked_as : "joypad").c_str());
+                     shown(error->message).c_str(),
+                     shown(invoked_as != nullptr ? invoked_as : "joypad").c_str());
         return 2;
     }
     const auto& options = std::get<joypad::RunOptions>(parsed);
@@ -420,7 +498,11 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.
-        std::fprintf(stderr, "joypad: %s\n", suite::shown_name(error.what()).c_str());
+        std::fprintf(stderr, "joypad: %s\n", shown(error.what()).c_str());
+        status = 1;
+    }
+    if (screen_lost && status == 0) {
+        std::fputs("joypad: what it showed could not be written\n", stderr);
         status = 1;
     }
     if (ending_signal != 0) {

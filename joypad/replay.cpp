@@ -62,11 +62,23 @@ bool wait_until(Clock::time_point due, StickFifo& fifo,
 }  // namespace
 
 void replay(StickFifo& fifo, const Recording& recording, bool loop,
-            const volatile std::sig_atomic_t& stop_signal) {
-    do {
+            const volatile std::sig_atomic_t& stop_signal,
+            const std::function<void(const ReplayProgress&)>& progress) {
+    ReplayProgress where{.bytes_total = recording.bytes.size()};
+    const auto tell = [&] {
+        if (progress) {
+            progress(where);
+        }
+    };
+    for (;; ++where.pass) {
+        where.waiting_for_reader = true;
+        where.bytes_sent = 0;
+        tell();
         if (!wait_for_reader(fifo, stop_signal)) {
             return;
         }
+        where.waiting_for_reader = false;
+        tell();
         const Clock::time_point start = Clock::now();
         BatchCursor batches(recording);
         while (const std::optional<RecordBatch> batch = batches.next()) {
@@ -74,16 +86,20 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
                 !fifo.send(recording.records(*batch))) {
                 break;
             }
+            where.bytes_sent = batch->first_byte + batch->byte_count;
+            tell();
         }
         if (stop_signal != 0) {
             return;
         }
         fifo.centre();
-        if (loop && !wait_until(start + shortest_loop_pass, fifo, stop_signal) &&
-            stop_signal != 0) {
+        if (!loop) {
             return;
         }
-    } while (loop);
+        if (!wait_until(start + shortest_loop_pass, fifo, stop_signal) && stop_signal != 0) {
+            return;
+        }
+    }
 }
 
 }  // namespace joypad

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <csignal>
+#include <cstddef>
+#include <functional>
 
 #include "joypad/recording.h"
 #include "joypad/stick_fifo.h"
@@ -15,7 +17,17 @@ namespace joypad {
 // follows would reach nobody. With `loop` it starts over, waiting for a reader again if need be.
 // Returns as soon as `stop_signal` is set (a signal handler sets it; no SA_RESTART, so
 // the waits end at once).
+//
+// `progress`, when given, hears where the replay is: when it starts waiting for a reader,
+// and after each batch sent.
+struct ReplayProgress {
+    int pass = 1;
+    bool waiting_for_reader = false;
+    std::size_t bytes_sent = 0;
+    std::size_t bytes_total = 0;
+};
 void replay(StickFifo& fifo, const Recording& recording, bool loop,
-            const volatile std::sig_atomic_t& stop_signal);
+            const volatile std::sig_atomic_t& stop_signal,
+            const std::function<void(const ReplayProgress&)>& progress = {});
 
 }  // namespace joypad

@@ -5,15 +5,33 @@
 #include <cstdio>
 
 namespace joypad {
+
+std::string shell_word(std::string_view word) {
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("/._-+:@%,=").find(c) != std::string_view::npos;
+    };
+    if (!word.empty() && std::all_of(word.begin(), word.end(), plain)) {
+        return std::string(word);
+    }
+    // In single quotes a shell takes every byte as it is but the quote itself, which
+    // ends the quoted part, goes in as \' and opens the next.
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 std::string help_text(std::string_view fifo_path, std::string_view joydemo) {
     // Lines of at most 40 columns, so that a narrow terminal does not break them.
     std::string text;
     text += "joypad: a virtual joystick on the FIFO\r\n  ";
     text += fifo_path;
     text += "\r\nRun in another terminal:\r\n  JOYDEMO_DEVICE=";
-    text += fifo_path;
+    text += shell_word(fifo_path);
     text += " ";
-    text += joydemo;
+    text += shell_word(joydemo);
     text += "\r\n";
     text += "\r\n";
     text += "  arrows, W A S D   push the stick\r\n";

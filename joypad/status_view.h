@@ -30,6 +30,10 @@ std::string rewrite_hint(std::string_view hint, bool in_place);
 // that starts joydemo, as the user would type it.
 std::string help_text(std::string_view fifo_path, std::string_view joydemo);
 
+// `word` as a shell takes it back whole: as it is when it holds nothing a shell would act
+// on, else in single quotes, so that the command shown can be copied as it stands.
+std::string shell_word(std::string_view word);
+
 // The state as the reader will see it (readings 1..255, centre 128: X 1 is left, Y 1 up)
 // and whether anyone has the FIFO open to read it. Always the same width, 39 columns, so
 // that it overwrites itself in place even on a 40-column terminal.

@@ -60,4 +60,25 @@ TEST(StatusView, TheHelpFitsFortyColumnsBesideThePath) {
 }
 
 }  // namespace
+// The command joypad shows for the second terminal can be copied as it stands.
+TEST(StatusView, APathAShellWouldActOnIsShownQuoted) {
+    const struct {
+        const char* word;
+        const char* shown;
+    } cases[] = {
+        {"/run/user/1000/joypad", "/run/user/1000/joypad"},
+        {"build/release/bin/joydemo", "build/release/bin/joydemo"},
+        {"/tmp/my pad", "'/tmp/my pad'"},
+        {"/tmp/it's", "'/tmp/it'\\''s'"},
+        {"/tmp/$HOME;rm", "'/tmp/$HOME;rm'"},
+        {"/tmp/pad?[2J", "'/tmp/pad?[2J'"},
+        {"", "''"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shell_word(c.word), c.shown) << c.word;
+    }
+    EXPECT_NE(help_text("/tmp/my pad", "joydemo").find("JOYDEMO_DEVICE='/tmp/my pad' joydemo\r\n"),
+              std::string::npos);
+}
+
 }  // namespace joypad

@@ -24,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include "common/stick_records.h"
 #include "joypad/pad_state.h"
 
 namespace joypad {
@@ -42,9 +43,9 @@ namespace joypad {
 // wake-up and the pass: it takes the second lot, the pass sees the rest, and that step
 // moves nothing. It never moves two.
 struct StepPulse {
-    // joydemo's bound (LinuxJoystick::records_per_sample); a step sent to a reader with
-    // another bound still pushes, only not for exactly one pass.
-    static constexpr std::size_t reader_records_per_sample = 256;
+    // joydemo's bound; a step sent to a reader with another bound still pushes, only not
+    // for exactly one pass.
+    static constexpr std::size_t reader_records_per_sample = suite::stick_records_per_sample;
     static constexpr std::size_t pushed_snapshots =
         2 * reader_records_per_sample / std::tuple_size_v<Snapshot>;
 };

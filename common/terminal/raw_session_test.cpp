@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "tests/support/pty.h"
+#include "tests/support/sanitizers.h"
 
 namespace terminal {
 namespace {
@@ -348,6 +349,11 @@ TEST(RawSession, ATerminalThatCannotBeSetUpIsReportedWithTheStepThatFailed) {
 }
 
 TEST(RawSession, AFailedStartLeavesTheTerminalAndTheSignalsAsFound) {
+    if (test_support::built_with_sanitizers) {
+        // The sanitizers' runtime takes descriptors of its own, and under so tight a limit
+        // reports faults of its own making (a type check it could not finish).
+        GTEST_SKIP() << "not with the sanitizers: they need descriptors beyond the limit";
+    }
     PseudoTerminal terminal;
     const termios before = terminal.mode();
     struct sigaction found {};

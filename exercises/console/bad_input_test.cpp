@@ -40,7 +40,11 @@ const Program programs[] = {
     {"factdemo", "Bitte 'ne Zahl zwischen 2 und 30 eingeben: "},
 };
 
-TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
+// One test a program: each feeds hundreds of megabytes, so that a parallel run spreads
+// them over the cores.
+class BadInput : public testing::TestWithParam<Program> {};
+
+TEST_P(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
     const std::string inputs[] = {
         "",
         binary_bytes(),
@@ -49,27 +53,32 @@ TEST(BadInput, NeverCrashesHangsOrGrowsWithTheInput) {
         std::string(long_line_bytes, 'x'),
         "-" + std::string(long_line_bytes, '7') + "\n",
     };
-    for (const auto& program : programs) {
-        const std::string path = test_support::program_path(program.name);
-        const long baseline_kb = test_support::run({.program = path}).max_rss_kb;
-        ASSERT_GT(baseline_kb, 0);
-        for (const auto& input : inputs) {
-            const auto result = test_support::run({.program = path, .input = input});
-            const long peak_rss_kb = result.max_rss_kb;
-            const std::string label =
-                std::string(program.name) + " with " + std::to_string(input.size()) + " bytes";
-            EXPECT_EQ(result.exit_code, 0) << label;
-            EXPECT_EQ(result.err, "") << label;
-            EXPECT_TRUE(result.out.starts_with(program.prompt)) << label;
-            EXPECT_LE(peak_rss_kb, baseline_kb + growth_limit_kb) << label;
-            if (!sanitized) {
-                EXPECT_LE(peak_rss_kb, peak_rss_limit_kb) << label;
-            }
+    const Program& program = GetParam();
+    const std::string path = test_support::program_path(program.name);
+    const long baseline_kb = test_support::run({.program = path}).max_rss_kb;
+    ASSERT_GT(baseline_kb, 0);
+    for (const auto& input : inputs) {
+        const auto result = test_support::run({.program = path, .input = input});
+        const long peak_rss_kb = result.max_rss_kb;
+        const std::string label =
+            std::string(program.name) + " with " + std::to_string(input.size()) + " bytes";
+        EXPECT_EQ(result.exit_code, 0) << label;
+        EXPECT_EQ(result.err, "") << label;
+        EXPECT_TRUE(result.out.starts_with(program.prompt)) << label;
+        EXPECT_LE(peak_rss_kb, baseline_kb + growth_limit_kb) << label;
+        if (!sanitized) {
+            EXPECT_LE(peak_rss_kb, peak_rss_limit_kb) << label;
         }
     }
 }
 
-TEST(BadInput, HundredMegabyteLinesReadByTheRules) {
+std::string program_name(const testing::TestParamInfo<Program>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, BadInput, testing::ValuesIn(programs), program_name);
+
+TEST(BadInputLines, HundredMegabyteLinesReadByTheRules) {
     const std::string digits(long_line_bytes, '9');
     const std::string letters(long_line_bytes, 'x');
     const std::string path_fact = test_support::program_path("factdemo");

@@ -7,7 +7,10 @@
 //   - the figure standing still: the same;
 //   - the stick held, the figure going to and fro: CPU per move, system calls per move
 //     (through `perf stat` where it may count them) and bytes per move;
-//   - the same with a record every sample, as a pad being moved sends them.
+//   - the same with a record every sample, as a pad being moved sends them;
+//   - the latency from a record in to the first byte out, the figure at rest before each
+//     push: at sample 0 the program's own delay, at a sample above 0 also the wait for
+//     the next point of the sample timeline.
 // The two moving cases take turns, `--runs` times each; every figure is given as the
 // least, the median and the most of the runs. The machine is shared and noisy: read the
 // ratios, not the times, and pin the bench to cores with taskset where it helps. With
@@ -23,7 +26,7 @@
 //
 //   joydemo_bench [--joydemo PATH] [--floor PATH] [--input-fs PATH] [--still-seconds N]
 //                 [--calibration-seconds N] [--moves N] [--sample-us N] [--runs N]
-//                 [--count-calls] [--fifo-only]
+//                 [--latency-events N] [--count-calls] [--fifo-only]
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -40,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -67,6 +71,7 @@ struct Options {
     int moves = 5000;
     std::string sample_us = "1100";
     int runs = 3;
+    int latency_events = 300;
     bool count_calls = false;
     std::string input_fs;
     bool fifo_only = false;
@@ -99,6 +104,10 @@ struct Subject {
     int perf_output = -1;
     // Where strace writes a line for each system call, with --count-calls.
     std::string calls_file;
+    // When the last record went to its stick, and when its first byte out came after.
+    Clock::time_point record_sent{};
+    bool awaiting_output = false;
+    Clock::time_point first_output{};
 };
 
 struct Usage {
@@ -207,6 +216,7 @@ class Bench {
             if (ready <= 0) {
                 continue;
             }
+            const auto woke = Clock::now();
             for (std::size_t index = 0; index < watched.size(); ++index) {
                 if ((watched[index].revents & POLLIN) == 0) {
                     continue;
@@ -215,6 +225,10 @@ class Bench {
                 const ssize_t count = read(watched[index].fd, bytes.data(), bytes.size());
                 if (count > 0) {
                     Subject& subject = *subjects_[index];
+                    if (subject.awaiting_output) {
+                        subject.awaiting_output = false;
+                        subject.first_output = woke;
+                    }
                     subject.bytes += static_cast<std::uint64_t>(count);
                     subject.figures_drawn += static_cast<std::uint64_t>(
                         std::count(bytes.data(), bytes.data() + count, '@'));
@@ -227,17 +241,25 @@ class Bench {
         }
     }
 
-    // The same record to every program's stick.
-    void send(std::uint8_t type, std::uint8_t number, std::int16_t value) {
-        send_packet({js_event{0, value, type, number}});
+    // The same record to every program's stick, in turn from the last one with
+    // `last_first`, so that neither program always gets its record first.
+    void send(std::uint8_t type, std::uint8_t number, std::int16_t value, bool last_first = false) {
+        send_packet({js_event{0, value, type, number}}, last_first);
     }
     void stick(std::int16_t x, std::int16_t y) {
         send_packet({js_event{0, x, JS_EVENT_AXIS, 0}, js_event{0, y, JS_EVENT_AXIS, 1}});
     }
     // Records that change the stick at one moment: to a FIFO one write each, as before;
     // to an event node in one write ended by SYN_REPORT, as a device reports a change.
-    void send_packet(std::initializer_list<js_event> records) {
-        for (Subject* subject : subjects_) {
+    // Each program's `record_sent` is stamped just before its own write, so that its
+    // latency does not count the writes to the programs served before it.
+    void send_packet(std::initializer_list<js_event> records, bool last_first = false) {
+        std::vector<Subject*> order = subjects_;
+        if (last_first) {
+            std::reverse(order.begin(), order.end());
+        }
+        for (Subject* subject : order) {
+            subject->record_sent = Clock::now();
             if (subject->event_device) {
                 send_input_events(*subject, records);
                 continue;
@@ -648,6 +670,88 @@ struct Pair {
     int leg = 55;  // from column 20 to 75 first
 };
 
+// The latency of a push from rest, record in to first byte out, for each program, in
+// microseconds. Both figures start at the right edge and are pushed left and right in
+// turn, the stick centred again once both answered; a push that one of them cannot
+// follow (its figure at an edge) is not counted, and both go back to the right edge.
+struct Latencies {
+    std::vector<double> joydemo_us;
+    std::vector<double> floor_us;
+};
+
+Latencies latency_case(Bench& bench, Subject& joydemo, Subject& floor, int events) {
+    const auto to_right_edge = [&] {
+        bench.stick(32767, 0);
+        bench.pump(std::chrono::milliseconds{250});
+        bench.stick(0, 0);
+        bench.pump(std::chrono::milliseconds{50});
+    };
+    const auto answered = [&] { return !joydemo.awaiting_output && !floor.awaiting_output; };
+    const auto micros = [](const Subject& subject) {
+        return std::chrono::duration<double, std::micro>(subject.first_output - subject.record_sent)
+            .count();
+    };
+    Latencies latencies;
+    to_right_edge();
+    int direction = -1;
+    for (int push = 0; std::cmp_less(latencies.joydemo_us.size(), events) && push < 4 * events;
+         ++push) {
+        joydemo.awaiting_output = true;
+        floor.awaiting_output = true;
+        bench.send(JS_EVENT_AXIS, 0, static_cast<std::int16_t>(direction * 32767), push % 2 == 1);
+        bench.pump(std::chrono::milliseconds{200}, answered);
+        const bool both_answered = answered();
+        const double joydemo_us = micros(joydemo);
+        const double floor_us = micros(floor);
+        bench.send(JS_EVENT_AXIS, 0, 0);
+        // Long enough for a move still under way to come out before the next push.
+        bench.pump(std::chrono::milliseconds{20});
+        if (both_answered) {
+            latencies.joydemo_us.push_back(joydemo_us);
+            latencies.floor_us.push_back(floor_us);
+            direction = -direction;
+        } else {
+            joydemo.awaiting_output = false;
+            floor.awaiting_output = false;
+            to_right_edge();
+            direction = -1;
+        }
+    }
+    return latencies;
+}
+
+// The value below which `share` of `values` lie.
+double percentile(std::vector<double> values, double share) {
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(share * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+void report_latency(const std::string& title, const Latencies& latencies, const Options& options) {
+    if (latencies.joydemo_us.empty()) {
+        std::printf("%s: latency, record in to first byte out: no push was answered\n\n",
+                    title.c_str());
+        return;
+    }
+    std::printf("%s: latency, record in to first byte out, %zu pushes from rest (us):\n",
+                title.c_str(), latencies.joydemo_us.size());
+    for (const auto& [name, values] :
+         {std::pair{"joydemo", &latencies.joydemo_us}, std::pair{"floor  ", &latencies.floor_us}}) {
+        std::printf("  %s least %.0f   p50 %.0f   p90 %.0f   most %.0f\n", name,
+                    percentile(*values, 0), percentile(*values, 0.5), percentile(*values, 0.9),
+                    percentile(*values, 1));
+    }
+    const double ratio_p50 =
+        percentile(latencies.joydemo_us, 0.5) / percentile(latencies.floor_us, 0.5);
+    if (options.sample_us == "0") {
+        std::printf("  p50 ratio to floor %.2f   goal <= 1.1: %s\n\n", ratio_p50,
+                    verdict(ratio_p50 <= 1.1));
+    } else {
+        std::printf("  p50 ratio to floor %.2f (the wait for the sample timeline's next point)\n\n",
+                    ratio_p50);
+    }
+}
+
 // The calibration waiting for a button, then the figure standing still, each measured
 // for its time; the figure loop is left running for the moving cases.
 void calibrate_and_stand_still(Pair& pair, const Options& options) {
@@ -746,6 +850,8 @@ int main(int argc, char** argv) {
             options.moves = std::stoi(value);
         } else if (option == "--sample-us") {
             options.sample_us = value;
+        } else if (option == "--latency-events") {
+            options.latency_events = std::max(0, std::stoi(value));
         } else if (option == "--runs") {
             options.runs = std::max(1, std::stoi(value));
         } else {
@@ -804,6 +910,14 @@ int main(int argc, char** argv) {
     for (const auto& pair : pairs) {
         report((pair->title + ": stick held").c_str(), pair->held, options, 1.2);
         report((pair->title + ": a record every sample").c_str(), pair->streamed, options, 1.5);
+    }
+    if (options.latency_events > 0) {
+        for (const auto& pair : pairs) {
+            report_latency(
+                pair->title,
+                latency_case(pair->bench, pair->joydemo, pair->floor, options.latency_events),
+                options);
+        }
     }
 
     for (const auto& pair : pairs) {

@@ -49,11 +49,13 @@ Facilities::Facilities(Devices devices, Settings settings)
     : devices_(devices), settings_(settings) {}
 
 void Facilities::run_pending_tick() {
-    if (!triggers_enabled_) {
-        return;
+    if (triggers_enabled_) {
+        run_pending_tick(devices_.clock.now());
     }
-    const std::chrono::nanoseconds now = devices_.clock.now();
-    if (now < next_tick_start_) {
+}
+
+void Facilities::run_pending_tick(std::chrono::nanoseconds now) {
+    if (!triggers_enabled_ || now < next_tick_start_) {
         return;
     }
     // However many ticks went by unseen, one poll gives what the last of them saw: the
@@ -132,10 +134,16 @@ void Facilities::present() {
 }
 
 bool Facilities::wait_until(std::chrono::nanoseconds deadline) {
+    std::chrono::nanoseconds now = devices_.clock.now();
+    return wait_until(deadline, now);
+}
+
+bool Facilities::wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds& now) {
     bool waited = false;
-    while (devices_.clock.now() < deadline) {
+    while (now < deadline) {
         sleep_until(deadline);
         waited = true;
+        now = devices_.clock.now();
     }
     return waited;
 }
@@ -190,7 +198,7 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
         // windows follow each other on a running timeline, so that the time the pass
         // spends elsewhere and the oversleep of each wait do not add up; a pass that
         // fell behind by more than a window starts the timeline afresh.
-        const auto now = devices_.clock.now();
+        std::chrono::nanoseconds now = devices_.clock.now();
         const std::chrono::nanoseconds period = settings_.sample_duration;
         sample_end_ = sample_end_ + period >= now ? sample_end_ + period : now + period;
         // The pass that ends here did nothing but read, and read what the pass before it
@@ -214,13 +222,17 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
                         std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
                 }
             }
+            now = devices_.clock.now();
         }
-        if (!wait_until(sample_end_)) {
+        // From the time read for the timeline on, the clock is read once a wait: nothing
+        // but arithmetic comes between a reading and the next use of the time, or, where
+        // the window has passed, one look that takes no time a pass could tell.
+        if (!wait_until(sample_end_, now)) {
             // A pass that took its whole window (or a window of 0) still looks at the
             // devices once, in one call, as the wait would have.
             devices_.clock.look_without_waiting();
         }
-        run_pending_tick();
+        run_pending_tick(now);
     } else {
         idle_pass_.note_read(static_cast<std::uint32_t>(axis),
                              axes_[static_cast<std::size_t>(axis)]);

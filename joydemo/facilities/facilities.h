@@ -91,6 +91,8 @@ class Facilities {
     // operation that may change what the program shows or does also marks the pass as
     // active; reading the stick and making a character's text do not.
     void run_pending_tick();
+    // The same at `now`, a time just read.
+    void run_pending_tick(std::chrono::nanoseconds now);
     void reading_operation();
     void other_operation();
     void set_last_poll_tick(std::int64_t tick);
@@ -108,6 +110,9 @@ class Facilities {
     void present();
     // Whether it waited at all: false where the deadline had passed already.
     bool wait_until(std::chrono::nanoseconds deadline);
+    // The same from `now`, a time just read; leaves in it the time last read, at or after
+    // `deadline`.
+    bool wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds& now);
     // One wait of the clock, which may end early.
     void sleep_until(std::chrono::nanoseconds deadline);
     void wait_for_tone();

@@ -15,7 +15,15 @@ void TextScreen::put(int row, int column, Cell cell) {
         return;
     }
     cells_[index] = cell;
-    changed_[index / change_word_bits] |= std::uint64_t{1} << (index % change_word_bits);
+    const std::size_t word = index / change_word_bits;
+    changed_[word] |= std::uint64_t{1} << (index % change_word_bits);
+    if (first_changed_word_ == changed_words_end_) {
+        first_changed_word_ = word;
+        changed_words_end_ = word + 1;
+    } else {
+        first_changed_word_ = std::min(first_changed_word_, word);
+        changed_words_end_ = std::max(changed_words_end_, word + 1);
+    }
     any_cell_changed_ = true;
 }
 
@@ -25,7 +33,10 @@ void TextScreen::mark_every_cell() {
 }
 
 void TextScreen::caught_up() {
-    changed_.fill(0);
+    std::fill(changed_.begin() + static_cast<std::ptrdiff_t>(first_changed_word_),
+              changed_.begin() + static_cast<std::ptrdiff_t>(changed_words_end_), 0);
+    first_changed_word_ = 0;
+    changed_words_end_ = 0;
     any_cell_changed_ = false;
     every_cell_changed_ = false;
     border_changed_ = false;

@@ -63,6 +63,10 @@ class TextScreen {
     static constexpr std::size_t change_word_bits = 64;
     using ChangeWords = std::array<std::uint64_t, (cell_count + 63) / 64>;
     const ChangeWords& changed_cells() const { return changed_; }
+    // The words of `changed_cells` that may hold a mark, [first, end): every word
+    // outside is 0, so that a pass that changed two cells looks at a word or two.
+    std::size_t first_changed_word() const { return first_changed_word_; }
+    std::size_t changed_words_end() const { return changed_words_end_; }
     bool every_cell_changed() const { return every_cell_changed_; }
     bool border_changed() const { return border_changed_; }
     bool anything_changed() const { return any_cell_changed_ || border_changed_; }
@@ -90,6 +94,8 @@ class TextScreen {
     bool wrap_held_ = false;
 
     ChangeWords changed_{};
+    std::size_t first_changed_word_ = 0;
+    std::size_t changed_words_end_ = 0;
     bool any_cell_changed_ = true;
     bool every_cell_changed_ = true;
     bool border_changed_ = true;

@@ -125,6 +125,12 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     joystick.on_wake();
     EXPECT_EQ(joystick.path(), in_directory("event3"));
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+    // Nor is a node that does not answer as an event device.
+    make_file("event5");
+    ASSERT_EQ(chmod(in_directory("event5").c_str(), 0600), 0);
+    ASSERT_TRUE(readable(joystick.wake_fd()));
+    joystick.on_wake();
+    EXPECT_EQ(joystick.path(), in_directory("event3"));
 
     pad.axes[ABS_X].value = 32767;
     pad.keys_down = CodeBits{};
@@ -204,6 +210,37 @@ TEST_F(EventNodes, TheFirstJoystickAmongTheEventDevicesIsTaken) {
     ASSERT_EQ(found.tried.size(), 5u + joystick_device_count + 1);
     EXPECT_EQ(found.tried[4].path, in_directory("event10"));
     EXPECT_EQ(found.tried[4].problem, OpenProblem::none);
+}
+
+TEST_F(EventNodes, AFileThatAnswersTheIoctlsIsTakenInTheModeOfTheKernelsNodes) {
+    // root:input 0660, as the kernel's nodes are: a file of js records in that mode is
+    // refused, since the group's writers would move the stick, but a file that answers
+    // the ioctls is its filesystem's to fill, as a node is the kernel's. An event node
+    // that does not answer (event0) is no joystick, whatever it holds.
+    for (const auto& [name, mode] :
+         {std::pair{"event0", mode_t{0600}}, {"event1", mode_t{0660}}, {"records", mode_t{0660}}}) {
+        make_file(name);
+        ASSERT_EQ(chmod(in_directory(name).c_str(), mode), 0);
+    }
+    probe_.add(in_directory("event1"), FakeEventDevice::pad());
+    EXPECT_EQ(open_joystick_device(in_directory("records"), OpenRule::any_device, probe_).problem,
+              OpenProblem::writable_by_others);
+    EXPECT_EQ(open_joystick_device(in_directory("event1"), OpenRule::own_fifo, probe_).problem,
+              OpenProblem::not_a_fifo);
+
+    const JoystickPlaces places = joystick_places(nullptr, nullptr, getuid(), directory_.string());
+    const FoundJoystick found = find_joystick(places, SearchOptions{&probe_, "", false});
+    EXPECT_EQ(found.path, in_directory("event1"));
+    ASSERT_GE(found.device.fd, 0);
+    close(found.device.fd);
+    ASSERT_EQ(found.tried.size(), 2u);
+    EXPECT_EQ(found.tried[0].problem, OpenProblem::no_joystick_device);
+    ASSERT_TRUE(found.tried[0].seen);
+    EXPECT_EQ(found.tried[0].seen->kind, DeviceKind::unanswered);
+    // Opened by its path, as when named or plugged in again.
+    LinuxJoystick joystick(in_directory("event1"), clock_, OpenRule::any_device, probe_);
+    EXPECT_EQ(joystick.sample().axes[0], 128);
+    EXPECT_GE(joystick.wake_fd(), 0);
 }
 
 TEST_F(EventNodes, JsNodesOfDevicesKnownAsNoJoystickAreLeftOut) {

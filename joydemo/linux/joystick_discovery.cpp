@@ -162,7 +162,7 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
     const auto look_at = [&](const std::string& path, OpenRule rule, bool event_node,
                              std::optional<SeenDevice> behind) {
         PlaceTried place{path, OpenProblem::none, 0, std::move(behind), event_node};
-        OpenedDevice opened = open_joystick_device(path, rule);
+        OpenedDevice opened = open_joystick_device(path, rule, *options.probe);
         place.problem = opened.problem;
         place.type = opened.type;
         if (opened.fd >= 0) {
@@ -174,6 +174,11 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
                 if (facts.kind != DeviceKind::joystick) {
                     place.problem = OpenProblem::no_joystick_device;
                 }
+            } else if (event_node) {
+                // An event node that does not answer as one: read as js records it would
+                // give nothing and keep the joystick after it from being found.
+                place.seen = SeenDevice{{}, DeviceKind::unanswered};
+                place.problem = OpenProblem::no_joystick_device;
             }
         }
         const bool joystick = opened.fd >= 0 && place.problem == OpenProblem::none;

@@ -75,14 +75,18 @@ OpenProblem named_device_problem(const struct stat& status, bool through_link) {
         return OpenProblem::not_a_joystick;
     }
     if (S_ISCHR(status.st_mode)) {
-        return OpenProblem::none;
+        // The system's device nodes are root's (or, as a login's terminal, the user's) and
+        // taken as they are; one of another user is a terminal that user opened and writes
+        // into, as a link planted at the named path may lead to.
+        return status.st_uid == ::getuid() || status.st_uid == 0 ? OpenProblem::none
+                                                                 : OpenProblem::foreign_owner;
     }
     return through_link ? OpenProblem::symbolic_link : stick_file_problem(status);
 }
 
 }  // namespace
 
-OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
+OpenedDevice open_joystick_device(const std::string& path, OpenRule rule, EventDeviceProbe& probe) {
     OpenedDevice opened;
     // O_NOCTTY: a terminal named as the joystick must not become the controlling
     // terminal of a joydemo started without one, whose hang-up would then end it.
@@ -131,6 +135,16 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule) {
     }
     opened.problem = rule == OpenRule::own_fifo ? own_fifo_problem(status)
                                                 : named_device_problem(status, through_link);
+    // Whoever may write into such a file reaches only its driver, not the readers: what
+    // they read is the driver's to say, as for a device node, and as for a device node its
+    // owner must be the user or root (a file system another user serves says what they
+    // want it to).
+    if (opened.problem != OpenProblem::none && rule == OpenRule::any_device &&
+        S_ISREG(status.st_mode) && probe.event_device(path, fd) != nullptr) {
+        opened.problem = status.st_uid == ::getuid() || status.st_uid == 0
+                             ? OpenProblem::none
+                             : OpenProblem::foreign_owner;
+    }
     if (opened.problem != OpenProblem::none) {
         ::close(fd);
         return opened;
@@ -166,6 +180,12 @@ LinuxJoystick::~LinuxJoystick() {
 bool LinuxJoystick::take(const OpenedDevice& opened) {
     std::unique_ptr<EventDeviceQueries> queries = probe_.event_device(path_, opened.fd);
     std::optional<EventDeviceFacts> facts;
+    // The pad lost is looked for among event nodes: one that does not answer as such is
+    // not it.
+    if (!queries && event_identity_) {
+        ::close(opened.fd);
+        return false;
+    }
     if (queries) {
         facts = describe_event_device(*queries);
         if (facts->kind != DeviceKind::joystick ||
@@ -199,7 +219,7 @@ void LinuxJoystick::open_device() {
         look_for_event_device();
         return;
     }
-    const OpenedDevice opened = open_joystick_device(path_, rule_);
+    const OpenedDevice opened = open_joystick_device(path_, rule_, probe_);
     if (opened.fd >= 0) {
         take(opened);
     }
@@ -263,7 +283,7 @@ void LinuxJoystick::look_for_event_device() {
     const std::string directory = slash == std::string::npos ? "." : path_.substr(0, slash);
     const std::string unplugged_path = path_;
     for (const std::string& node : event_nodes_in_order(directory, directory_names(directory))) {
-        const OpenedDevice opened = open_joystick_device(node, OpenRule::any_device);
+        const OpenedDevice opened = open_joystick_device(node, OpenRule::any_device, probe_);
         if (opened.fd < 0) {
             continue;
         }

@@ -28,6 +28,7 @@
 
 #include <sys/types.h>
 
+#include "common/stick_records.h"
 #include "joydemo/facilities/devices.h"
 #include "joydemo/facilities/wake_source.h"
 #include "joydemo/linux/device_classification.h"
@@ -48,7 +49,7 @@ enum class OpenProblem {
     not_a_joystick,      // a directory, socket or block device
     symbolic_link,       // a FIFO or file reached through a link, or any link where only
                          // the user's own FIFO will do
-    foreign_owner,       // a FIFO or file of another user
+    foreign_owner,       // a FIFO, file or terminal of another user
     writable_by_others,  // a FIFO or file that the group or others may write into
     not_a_fifo,          // something else where only the user's own FIFO will do
     no_joystick_device,  // an event device, or the input device behind a js node, that
@@ -61,7 +62,9 @@ enum class OpenProblem {
 // only a FIFO is taken there. Whichever the rule, a FIFO or file is taken only when it
 // is the user's own (or root's), reached without a symbolic link and writable by nobody
 // else (common/stick_file_rule.h), since whoever may write into it moves the stick; a
-// device node (/dev/input/js0, the group input's) is the system's, also through a link.
+// device node (/dev/input/js0, the group input's) is the system's, also through a link,
+// and so is a regular file that answers the event interface's ioctls (`probe`): a
+// filesystem's driver serves it, as the kernel serves a node, in the kernel's mode 0660.
 enum class OpenRule { any_device, own_fifo };
 
 // A descriptor opened for reading without blocking, safe to keep: it cannot become the
@@ -74,7 +77,8 @@ struct OpenedDevice {
     ino_t inode = 0;
 };
 
-OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
+OpenedDevice open_joystick_device(const std::string& path, OpenRule rule,
+                                  EventDeviceProbe& probe = kernel_event_probe());
 
 // Its descriptor wakes the clock when records arrive, so that a program waiting for the
 // stick to move sleeps until it does; a sample right after a wait that found it quiet
@@ -83,9 +87,7 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule);
 class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatchListener {
   public:
     static constexpr std::chrono::milliseconds reopen_interval{500};
-    // A few hundred records: far more than a stick sends between two samples, few
-    // enough that a sample stays cheap.
-    static constexpr std::size_t records_per_sample = 256;
+    static constexpr std::size_t records_per_sample = suite::stick_records_per_sample;
 
     LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device,
                   EventDeviceProbe& probe = kernel_event_probe());

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,6 +291,23 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
                   OpenProblem::foreign_owner);
         EXPECT_EQ(open_joystick_device(foreign_file, OpenRule::any_device).problem,
                   OpenProblem::foreign_owner);
+        // A terminal's slave belongs to whoever opened its master, who writes into it: a
+        // link to it planted at the named path would hand that user the stick.
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string slave = ptsname(master);
+        ASSERT_EQ(chown(slave.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(symlink(slave.c_str(), in_directory("pty_link").c_str()), 0);
+        for (const std::string& path : {slave, in_directory("pty_link")}) {
+            const OpenedDevice opened = open_joystick_device(path, OpenRule::any_device);
+            EXPECT_EQ(opened.problem, OpenProblem::foreign_owner) << path;
+            if (opened.fd >= 0) {
+                close(opened.fd);
+            }
+        }
+        close(master);
     } else {  // root may read anything
         make_file(in_directory("unreadable"), "");
         ASSERT_EQ(chmod(in_directory("unreadable").c_str(), 0), 0);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cstddef>
 
 namespace joydemo {
@@ -23,11 +22,57 @@ int background_code(int pc_colour) {
     return base + ansi_colour[static_cast<std::size_t>(pc_colour % 8)];
 }
 
-void append_number(std::string& out, int value) {
-    std::array<char, 12> digits{};
-    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-    out.append(digits.data(), result.ptr);
-}
+}  // namespace
+
+// The bytes of one cell as they go out (a cursor move, a colour sequence and a glyph),
+// gathered on the stack so that the string grows once a cell. The largest, with every
+// number as long as an int gets, takes 2 + 10 + 1 + 10 + 1 bytes to move, 13 for the
+// colours and 4 for a glyph.
+class FrameEncoder::CellBytes {
+  public:
+    void add(char byte) { bytes_[size_++] = byte; }
+    void add(std::string_view text) {
+        std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += text.size();
+    }
+    // In decimal; every number sent is a row, a column or a colour code, so at least 0,
+    // and below 1000 but for a terminal of an unheard-of size. The count is kept aside
+    // while the digits go in, as a char written may be any object to the compiler.
+    void add_number(int value) {
+        auto number = static_cast<unsigned int>(value);
+        if (number >= 1000) {
+            add_number(static_cast<int>(number / 1000));
+            number %= 1000;
+            add_digit(number / 100);
+            add_digit(number / 10 % 10);
+            add_digit(number % 10);
+            return;
+        }
+        std::size_t size = size_;
+        if (number >= 100) {
+            bytes_[size++] = digit(number / 100);
+        }
+        if (number >= 10) {
+            bytes_[size++] = digit(number / 10 % 10);
+        }
+        bytes_[size++] = digit(number % 10);
+        size_ = size;
+    }
+    std::size_t size() const { return size_; }
+    void resize(std::size_t size) { size_ = size; }
+    void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
+
+  private:
+    static char digit(unsigned int value) { return static_cast<char>('0' + value); }
+    void add_digit(unsigned int value) { add(digit(value)); }
+
+    // Only the first `size_` bytes are ever read; filling the rest would cost more than
+    // the cell itself.
+    std::array<char, 48> bytes_;
+    std::size_t size_ = 0;
+};
+
+namespace {
 
 TerminalCell from_colour_byte(const Cell& cell) {
     return TerminalCell{cell.character, static_cast<std::uint8_t>(cell.colour & 0x0F),
@@ -76,6 +121,18 @@ void compose_frame(const TextScreen& screen, int width, int height, TerminalFram
                                                : std::uint8_t{0x20};
             frame.at(last_row, column) = TerminalCell{character, 15, 4, false};
         }
+    }
+}
+
+FrameEncoder::FrameEncoder(TextEncoding encoding) {
+    // Each glyph's bytes once, not at every cell sent.
+    std::string bytes;
+    for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+        bytes.clear();
+        append_glyph(bytes, static_cast<std::uint8_t>(byte), encoding);
+        Glyph& glyph = glyphs_[byte];
+        glyph.size = static_cast<std::uint8_t>(std::min(bytes.size(), glyph.bytes.size()));
+        std::copy_n(bytes.begin(), glyph.size, glyph.bytes.begin());
     }
 }
 
@@ -150,7 +207,8 @@ void FrameEncoder::update_rows(const TextScreen& screen, std::string& out) {
 void FrameEncoder::update_marked_cells(const TextScreen& screen, std::string& out) {
     // The marks come row by row, as a whole frame goes.
     const TextScreen::ChangeWords& words = screen.changed_cells();
-    for (std::size_t word = 0; word < words.size(); ++word) {
+    for (std::size_t word = screen.first_changed_word(); word < screen.changed_words_end();
+         ++word) {
         std::uint64_t bits = words[word];
         while (bits != 0) {
             const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
@@ -167,38 +225,47 @@ void FrameEncoder::send(std::string& out, int row, int column, const TerminalCel
         return;
     }
     shown = cell;
-    move_to(out, row, column);
-    set_colours(out, cell);
-    append_glyph(out, cell.character, encoding_);
+    CellBytes bytes;
+    move_to(bytes, row, column);
+    set_colours(bytes, cell);
+    const Glyph& glyph = glyphs_[cell.character];
+    for (std::size_t index = 0; index < glyph.size; ++index) {
+        bytes.add(glyph.bytes[index]);
+    }
+    bytes.append_to(out);
     // After the last column the terminal holds a pending wrap; where the cursor then
     // stands differs between terminals, so it counts as unknown.
     cursor_known_ = column + 1 < shown_.width();
     cursor_column_ = column + 1;
 }
 
-void FrameEncoder::move_to(std::string& out, int row, int column) {
+void FrameEncoder::move_to(CellBytes& out, int row, int column) {
     if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) {
         return;
     }
-    out += "\x1b[";
-    append_number(out, row + 1);
-    out += ';';
-    append_number(out, column + 1);
-    out += 'H';
+    out.add("\x1b[");
+    out.add_number(row + 1);
+    out.add(';');
+    out.add_number(column + 1);
+    out.add('H');
     cursor_known_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
 }
 
-void FrameEncoder::set_colours(std::string& out, const TerminalCell& cell) {
+void FrameEncoder::set_colours(CellBytes& out, const TerminalCell& cell) {
+    if (colours_known_ && colours_.foreground == cell.foreground &&
+        colours_.background == cell.background && colours_.blink == cell.blink) {
+        return;
+    }
     const std::size_t start = out.size();
-    out += "\x1b[";
+    out.add("\x1b[");
     const std::size_t parameters = out.size();
     const auto add = [&out, parameters](int code) {
         if (out.size() > parameters) {
-            out += ';';
+            out.add(';');
         }
-        append_number(out, code);
+        out.add_number(code);
     };
     if (!colours_known_) {
         add(0);
@@ -215,7 +282,7 @@ void FrameEncoder::set_colours(std::string& out, const TerminalCell& cell) {
         add(25);
     }
     if (out.size() > parameters) {
-        out += 'm';
+        out.add('m');
     } else {
         out.resize(start);
     }

@@ -11,6 +11,7 @@
 // all understand; no terminfo, whose screen model would fight the PC's exact cells.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -68,7 +69,7 @@ void compose_frame(const TextScreen& screen, int width, int height, TerminalFram
 
 class FrameEncoder {
   public:
-    explicit FrameEncoder(TextEncoding encoding) : encoding_(encoding) {}
+    explicit FrameEncoder(TextEncoding encoding);
 
     // Appends to `out` the bytes that bring a terminal of `width` x `height` to `screen`.
     // Only the cells that `screen` marks as changed since the last call are looked at,
@@ -78,6 +79,12 @@ class FrameEncoder {
     void invalidate();
 
   private:
+    class CellBytes;
+    struct Glyph {
+        std::array<char, 4> bytes{};
+        std::uint8_t size = 0;
+    };
+
     void repaint(const TextScreen& screen, int width, int height, std::string& out);
     // Every row of the frame, for a clear, a scroll or a new border.
     void update_rows(const TextScreen& screen, std::string& out);
@@ -86,10 +93,12 @@ class FrameEncoder {
     void send_screen_cell(const TextScreen& screen, int row, int column, std::string& out);
     // Sends `cell` at (row, column) where the terminal shows something else.
     void send(std::string& out, int row, int column, const TerminalCell& cell);
-    void move_to(std::string& out, int row, int column);
-    void set_colours(std::string& out, const TerminalCell& cell);
+    void move_to(CellBytes& out, int row, int column);
+    // Leaves the colours alone where they stay.
+    void set_colours(CellBytes& out, const TerminalCell& cell);
 
-    TextEncoding encoding_;
+    // The bytes of each code page 437 byte's glyph in the terminal's encoding.
+    std::array<Glyph, 256> glyphs_{};
     TerminalFrame shown_;
     TerminalFrame next_;
     bool shown_valid_ = false;

@@ -25,6 +25,13 @@ def program_path(name):
     return os.path.abspath(os.path.join(directory, name))
 
 
+def cpu_seconds(pid):
+    """User and system time of process `pid` so far."""
+    with open(f"/proc/{pid}/stat", encoding="ascii") as source:
+        fields = source.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 class JoydemoTerminalTest(unittest.TestCase):
     """One private tmux server and one virtual stick per test, both gone afterwards."""
 

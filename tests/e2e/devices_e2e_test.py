@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from base_cases import JoydemoTerminalTest
+from base_cases import JoydemoTerminalTest, cpu_seconds
 from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_record
 from screens import LOWER_RIGHT, NO_JOYSTICK, calibration_screen, screen
 from session_script import write_session_script, BEFORE, AFTER
@@ -20,13 +20,6 @@ from virtual_stick import VirtualStick
 # end spins a whole core. The bound lies far from both.
 CPU_SHARE_LIMIT = 0.5
 CPU_WINDOW_S = 2.0
-
-
-def cpu_seconds(pid):
-    """User and system time of process `pid` so far."""
-    with open(f"/proc/{pid}/stat", encoding="ascii") as source:
-        fields = source.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def opened_inodes(pid):

@@ -1,6 +1,6 @@
-"""Lists the end-to-end test classes for CMake: every TestCase class with at least one
-test, defined in a *_e2e_test.py file of this folder, as "<module> <Class> <tests>" a
-line. A module that cannot be imported is listed as "<module> - 0", so that CMake still
+"""Lists the end-to-end tests for CMake: every test method of every TestCase class
+defined in a *_e2e_test.py file of this folder, as "<module> <Class> <method>" a line.
+A module that cannot be imported is listed as "<module> - -", so that CMake still
 registers it and its test shows the error."""
 
 import importlib
@@ -21,12 +21,11 @@ for file in sorted(os.listdir(folder)):
     try:
         module = importlib.import_module(module_name)
     except Exception:  # noqa: BLE001 - any failure is reported by the test itself
-        print(f"{module_name} - 0")
+        print(f"{module_name} - -")
         continue
     for class_name, cls in inspect.getmembers(module, inspect.isclass):
         # A class imported from another module is registered with that module.
         if not issubclass(cls, unittest.TestCase) or cls.__module__ != module_name:
             continue
-        count = len(loader.getTestCaseNames(cls))
-        if count:
-            print(f"{module_name} {class_name} {count}")
+        for method in loader.getTestCaseNames(cls):
+            print(f"{module_name} {class_name} {method}")

@@ -44,9 +44,17 @@ def help_rows(rows):
 
 
 def status_line(pane):
-    """joypad's state line, the latest one: a joypad run before may have left its own
-    above it."""
-    return ([row for row in pane.lines() if row.startswith("X ")] or [""])[-1]
+    """The state line of the joypad running in `pane`, or "" while none shows one. A
+    running joypad keeps the cursor at the start of its line; one that ended left its
+    last line above the cursor, and a joypad started after it has not drawn its own
+    until the cursor is on a state line again. That old line may well say "reading":
+    taken for the new joypad's, it would send keys before any reader could see them."""
+    cursor_row = pane.info("cursor_y")
+    rows = pane.lines()
+    if pane.info("cursor_y") != cursor_row:
+        return ""  # the screen moved between the two looks
+    row = rows[int(cursor_row)] if int(cursor_row) < len(rows) else ""
+    return row if row.startswith("X ") else ""
 
 
 def wait_status(pane, *parts):
