@@ -5,9 +5,11 @@
 // sends for the move. Like joydemo it watches the keyboard and a pipe its signal handler
 // writes to (a resize, a stop and continue) in the same poll, and takes what comes
 // there. No screen model, no calibration, no buttons: only the cost that no program
-// doing this job can avoid.
+// doing this job can avoid. An event device (one that answers EVIOCGVERSION) is read as
+// input_event records, its X and Y taken as they come: the bench's event stick spans
+// +-32767, the js interface's range, so that the floor needs no correction.
 //
-//   JOYDEMO_DEVICE=<fifo or js device> [JOYDEMO_SAMPLE_US=1100] floor_stick
+//   JOYDEMO_DEVICE=<fifo, js or event device> [JOYDEMO_SAMPLE_US=1100] floor_stick
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -20,8 +22,10 @@
 #include <string>
 
 #include <fcntl.h>
+#include <linux/input.h>
 #include <linux/joystick.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -86,6 +90,42 @@ void drain(int fd) {
     }
 }
 
+// The stick's records since the last read, in one read: false once its writer is gone or
+// the device unplugged, which ends the run.
+bool take_js_records(int fd, int& x, int& y) {
+    std::array<js_event, 64> events{};
+    const ssize_t count = read(fd, events.data(), sizeof events);
+    if (count == 0) {
+        return false;
+    }
+    for (ssize_t index = 0; index < count / static_cast<ssize_t>(sizeof(js_event)); ++index) {
+        const js_event& event = events[static_cast<std::size_t>(index)];
+        if ((event.type & JS_EVENT_AXIS) != 0 && event.number == 0) {
+            x = event.value;
+        } else if ((event.type & JS_EVENT_AXIS) != 0 && event.number == 1) {
+            y = event.value;
+        }
+    }
+    return true;
+}
+
+bool take_input_events(int fd, int& x, int& y) {
+    std::array<input_event, 64> events{};
+    const ssize_t count = read(fd, events.data(), sizeof events);
+    if (count == 0 || (count < 0 && errno == ENODEV)) {
+        return false;
+    }
+    for (ssize_t index = 0; index < count / static_cast<ssize_t>(sizeof(input_event)); ++index) {
+        const input_event& event = events[static_cast<std::size_t>(index)];
+        if (event.type == EV_ABS && event.code == ABS_X) {
+            x = event.value;
+        } else if (event.type == EV_ABS && event.code == ABS_Y) {
+            y = event.value;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main() {
@@ -97,6 +137,8 @@ int main() {
     if (fd < 0) {
         return 2;
     }
+    int version = 0;
+    const bool event_device = ioctl(fd, EVIOCGVERSION, &version) == 0;
     std::int64_t period_ns = 1'100'000;
     if (const char* sample = std::getenv("JOYDEMO_SAMPLE_US")) {
         period_ns = std::strtoll(sample, nullptr, 10) * 1000;
@@ -122,7 +164,6 @@ int main() {
     int row = 10;
     int column = 20;
     std::int64_t next_move = 0;
-    std::array<js_event, 64> events{};
     for (;;) {
         const int dx = x > push_threshold ? 1 : x < -push_threshold ? -1 : 0;
         const int dy = y > push_threshold ? 1 : y < -push_threshold ? -1 : 0;
@@ -150,18 +191,8 @@ int main() {
             drain(signal_pipe[0]);
         }
         if (ready > 0 && watched[0].revents != 0) {
-            const ssize_t count = read(fd, events.data(), sizeof events);
-            if (count == 0) {
+            if (!(event_device ? take_input_events(fd, x, y) : take_js_records(fd, x, y))) {
                 return 0;  // the writer is gone: the run is over
-            }
-            for (ssize_t index = 0; index < count / static_cast<ssize_t>(sizeof(js_event));
-                 ++index) {
-                const js_event& event = events[static_cast<std::size_t>(index)];
-                if ((event.type & JS_EVENT_AXIS) != 0 && event.number == 0) {
-                    x = event.value;
-                } else if ((event.type & JS_EVENT_AXIS) != 0 && event.number == 1) {
-                    y = event.value;
-                }
             }
             if (!moving) {
                 next_move = now_ns() + period_ns;

@@ -1,7 +1,7 @@
 // joydemo's cost against the floor, side by side in one run: joydemo and floor_stick each
 // on a pseudo-terminal of 80x25 with a FIFO for a stick, both fed the same records at the
-// same moments. It prints, for each phase, what each program cost and the ratio to the
-// floor:
+// same moments, and again with an event device for a stick (see below). It prints, for
+// each phase, what each program cost and the ratio to the floor:
 //   - the calibration waiting for a button: wakeups a second (voluntary context switches
 //     from /proc) and the share of a core;
 //   - the figure standing still: the same;
@@ -17,9 +17,16 @@
 // `--count-calls` each program runs under strace, which counts its system calls per move
 // where perf may not (its CPU figures are then strace's, not the program's).
 //
-//   joydemo_bench [--joydemo PATH] [--floor PATH] [--still-seconds N]
+// The event-device case needs root: the bench takes a mount namespace of its own and
+// serves the sticks there with the tests' FUSE filesystem (fake_input_fs), one node for
+// each program, fed input_event records (the axes, then SYN_REPORT, in one write). A read
+// through FUSE is a round trip through the filesystem's process, dearer than a kernel
+// device's, so the event figures are for joydemo against the floor over the same served
+// device, not for a real pad. Without root or FUSE the case is left out, saying why.
+//
+//   joydemo_bench [--joydemo PATH] [--floor PATH] [--input-fs PATH] [--still-seconds N]
 //                 [--calibration-seconds N] [--moves N] [--sample-us N] [--runs N]
-//                 [--latency-events N] [--count-calls]
+//                 [--latency-events N] [--count-calls] [--fifo-only]
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -31,6 +38,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -39,9 +47,13 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/input.h>
 #include <linux/joystick.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -61,6 +73,8 @@ struct Options {
     int runs = 3;
     int latency_events = 300;
     bool count_calls = false;
+    std::string input_fs;
+    bool fifo_only = false;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -80,6 +94,8 @@ struct Subject {
     pid_t pid = -1;
     int terminal = -1;
     int stick = -1;
+    // The stick is an event node: it takes input_event records, a packet at a time.
+    bool event_device = false;
     std::uint64_t bytes = 0;
     // Every move draws the figure, "@", once.
     std::uint64_t figures_drawn = 0;
@@ -113,16 +129,28 @@ Usage usage_of(pid_t pid) {
     return usage;
 }
 
-Subject start(const std::string& name, const std::string& program, const std::string& fifo,
+// Where a program reads its stick, and the descriptor the bench feeds it through.
+struct StickPlace {
+    std::string path;
+    int feed = -1;
+    bool event_device = false;
+};
+
+StickPlace fifo_stick(const std::string& path) {
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        fail("mkfifo " + path);
+    }
+    // Read and write, so that opening never blocks and the FIFO never loses its writer.
+    return StickPlace{path, open(path.c_str(), O_RDWR | O_CLOEXEC), false};
+}
+
+Subject start(const std::string& name, const std::string& program, const StickPlace& stick,
               const std::string& sample_us, const std::string& calls_file) {
     Subject subject;
     subject.name = name;
     subject.calls_file = calls_file;
-    if (mkfifo(fifo.c_str(), 0600) != 0) {
-        fail("mkfifo " + fifo);
-    }
-    // Read and write, so that opening never blocks and the FIFO never loses its writer.
-    subject.stick = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
+    subject.stick = stick.feed;
+    subject.event_device = stick.event_device;
     subject.terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (subject.stick < 0 || subject.terminal < 0 || grantpt(subject.terminal) != 0 ||
         unlockpt(subject.terminal) != 0) {
@@ -147,7 +175,7 @@ Subject start(const std::string& name, const std::string& program, const std::st
         dup2(slave, 0);
         dup2(slave, 1);
         dup2(slave, 2);
-        setenv("JOYDEMO_DEVICE", fifo.c_str(), 1);
+        setenv("JOYDEMO_DEVICE", stick.path.c_str(), 1);
         setenv("JOYDEMO_SAMPLE_US", sample_us.c_str(), 1);
         setenv("TERM", "xterm", 1);
         setenv("LC_ALL", "C.UTF-8", 1);
@@ -216,27 +244,36 @@ class Bench {
     // The same record to every program's stick, in turn from the last one with
     // `last_first`, so that neither program always gets its record first.
     void send(std::uint8_t type, std::uint8_t number, std::int16_t value, bool last_first = false) {
-        js_event event{};
-        event.time = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-                .count());
-        event.type = type;
-        event.number = number;
-        event.value = value;
+        send_packet({js_event{0, value, type, number}}, last_first);
+    }
+    void stick(std::int16_t x, std::int16_t y) {
+        send_packet({js_event{0, x, JS_EVENT_AXIS, 0}, js_event{0, y, JS_EVENT_AXIS, 1}});
+    }
+    // Records that change the stick at one moment: to a FIFO one write each, as before;
+    // to an event node in one write ended by SYN_REPORT, as a device reports a change.
+    // Each program's `record_sent` is stamped just before its own write, so that its
+    // latency does not count the writes to the programs served before it.
+    void send_packet(std::initializer_list<js_event> records, bool last_first = false) {
         std::vector<Subject*> order = subjects_;
         if (last_first) {
             std::reverse(order.begin(), order.end());
         }
         for (Subject* subject : order) {
             subject->record_sent = Clock::now();
-            if (write(subject->stick, &event, sizeof event) != sizeof event) {
-                fail("write to " + subject->name + "'s stick");
+            if (subject->event_device) {
+                send_input_events(*subject, records);
+                continue;
+            }
+            for (js_event event : records) {
+                event.time = static_cast<std::uint32_t>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        Clock::now().time_since_epoch())
+                        .count());
+                if (write(subject->stick, &event, sizeof event) != sizeof event) {
+                    fail("write to " + subject->name + "'s stick");
+                }
             }
         }
-    }
-    void stick(std::int16_t x, std::int16_t y) {
-        send(JS_EVENT_AXIS, 0, x);
-        send(JS_EVENT_AXIS, 1, y);
     }
     void press_and_release() {
         send(JS_EVENT_BUTTON, 0, 1);
@@ -246,7 +283,127 @@ class Bench {
     }
 
   private:
+    // Axis n as the absolute axis of code n (ABS_X, ABS_Y), button n as BTN_TRIGGER + n.
+    static void send_input_events(const Subject& subject, std::initializer_list<js_event> records) {
+        std::vector<input_event> events;
+        for (const js_event& record : records) {
+            input_event event{};
+            const bool axis = (record.type & JS_EVENT_AXIS) != 0;
+            event.type = axis ? EV_ABS : EV_KEY;
+            event.code =
+                static_cast<std::uint16_t>(axis ? record.number : BTN_TRIGGER + record.number);
+            event.value = record.value;
+            events.push_back(event);
+        }
+        events.push_back(input_event{.time = {}, .type = EV_SYN, .code = SYN_REPORT, .value = 0});
+        const auto size = static_cast<ssize_t>(events.size() * sizeof(input_event));
+        if (write(subject.stick, events.data(), static_cast<std::size_t>(size)) != size) {
+            fail("write to " + subject.name + "'s event node");
+        }
+    }
+
     std::vector<Subject*> subjects_;
+};
+
+// The event nodes, served by fake_input_fs in a mount namespace of the bench's own, so
+// that nothing stays mounted however the bench ends: the namespace goes with its last
+// process, and the filesystem ends with the bench.
+class EventNodes {
+  public:
+    // Empty when the nodes are up, else why they cannot be.
+    std::string start(const std::string& input_fs, const std::string& directory) {
+        if (geteuid() != 0) {
+            return "it needs root (a mount namespace and a FUSE mount)";
+        }
+        if (access("/dev/fuse", R_OK | W_OK) != 0) {
+            return "no /dev/fuse";
+        }
+        if (access(input_fs.c_str(), X_OK) != 0) {
+            return input_fs + " was not built (libfuse3 is missing; tools/setup installs it)";
+        }
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            return std::string("no mount namespace of its own: ") + std::strerror(errno);
+        }
+        descriptions_ = directory + "/input-devices";
+        mount_point_ = directory + "/input";
+        if (mkdir(descriptions_.c_str(), 0700) != 0 || mkdir(mount_point_.c_str(), 0755) != 0) {
+            fail("mkdir in " + directory);
+        }
+        std::array<int, 2> ready{};
+        if (pipe2(ready.data(), O_CLOEXEC) != 0) {
+            fail("pipe");
+        }
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ < 0) {
+            fail("fork");
+        }
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(1);
+            }
+            dup2(ready[1], 1);
+            execl(input_fs.c_str(), input_fs.c_str(), descriptions_.c_str(), mount_point_.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        std::string said;
+        pollfd watched{ready[0], POLLIN, 0};
+        std::array<char, 64> bytes{};
+        while (said.find('\n') == std::string::npos && poll(&watched, 1, 20'000) > 0) {
+            const ssize_t count = read(ready[0], bytes.data(), bytes.size());
+            if (count <= 0) {
+                break;
+            }
+            said.append(bytes.data(), static_cast<std::size_t>(count));
+        }
+        close(ready[0]);
+        return said == "ready\n" ? std::string{} : input_fs + " did not come up";
+    }
+
+    // A stick plugged in as `name`: two axes of +-32767, no dead zone, and the trigger and
+    // thumb buttons, so that joydemo reads it as a js device of the same values.
+    StickPlace plug(const std::string& name) {
+        std::ofstream(descriptions_ + "/" + name + ".device")
+            << "name joydemo_bench stick\nid 0x3 0x1 0x1 0x1\nkey " << BTN_TRIGGER << ' '
+            << BTN_THUMB << "\nabs " << ABS_X << " -32767 32767 0 0 0 0\nabs " << ABS_Y
+            << " -32767 32767 0 0 0 0\n";
+        const std::string path = mount_point_ + "/" + name;
+        // The filesystem serves its nodes writable by their owner alone: a stick that
+        // others may write to is not taken.
+        if (mknod(path.c_str(), S_IFREG | 0640, 0) != 0) {
+            fail("plugging in " + path);
+        }
+        const int feed = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (feed < 0) {
+            fail("open " + path);
+        }
+        return StickPlace{path, feed, true};
+    }
+
+    // Ends the filesystem (SIGTERM unmounts), once the programs reading it have ended.
+    void stop() {
+        if (pid_ <= 0) {
+            return;
+        }
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+        for (const char* name : {"event0", "event1"}) {
+            unlink((descriptions_ + "/" + name + ".device").c_str());
+        }
+        rmdir(descriptions_.c_str());
+        rmdir(mount_point_.c_str());
+    }
+
+  private:
+    std::string descriptions_;
+    std::string mount_point_;
+    pid_t pid_ = -1;
 };
 
 bool shows(const Subject& subject, const char* text) {
@@ -493,6 +650,26 @@ void report(const char* title, const std::vector<MoveCost>& costs, const Options
                 spread(of(&MoveCost::floor_bytes), "%.2f").c_str());
 }
 
+// joydemo and the floor on one kind of stick, fed alike, with what their runs cost.
+struct Pair {
+    Pair(std::string pair_title, Subject joydemo_subject, Subject floor_subject)
+        : title(std::move(pair_title)),
+          joydemo(std::move(joydemo_subject)),
+          floor(std::move(floor_subject)),
+          bench({&joydemo, &floor}) {}
+    Pair(const Pair&) = delete;
+    Pair& operator=(const Pair&) = delete;
+
+    std::string title;
+    Subject joydemo;
+    Subject floor;
+    Bench bench;
+    std::vector<MoveCost> held;
+    std::vector<MoveCost> streamed;
+    int direction = 1;
+    int leg = 55;  // from column 20 to 75 first
+};
+
 // The latency of a push from rest, record in to first byte out, for each program, in
 // microseconds. Both figures start at the right edge and are pushed left and right in
 // turn, the stick centred again once both answered; a push that one of them cannot
@@ -550,13 +727,14 @@ double percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
-void report_latency(const Latencies& latencies, const Options& options) {
+void report_latency(const std::string& title, const Latencies& latencies, const Options& options) {
     if (latencies.joydemo_us.empty()) {
-        std::printf("latency, record in to first byte out: no push was answered\n\n");
+        std::printf("%s: latency, record in to first byte out: no push was answered\n\n",
+                    title.c_str());
         return;
     }
-    std::printf("latency, record in to first byte out, %zu pushes from rest (us):\n",
-                latencies.joydemo_us.size());
+    std::printf("%s: latency, record in to first byte out, %zu pushes from rest (us):\n",
+                title.c_str(), latencies.joydemo_us.size());
     for (const auto& [name, values] :
          {std::pair{"joydemo", &latencies.joydemo_us}, std::pair{"floor  ", &latencies.floor_us}}) {
         std::printf("  %s least %.0f   p50 %.0f   p90 %.0f   most %.0f\n", name,
@@ -574,69 +752,19 @@ void report_latency(const Latencies& latencies, const Options& options) {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Options options;
-    options.joydemo = beside_this_program(argv[0], "joydemo");
-    options.floor = beside_this_program(argv[0], "floor_stick");
-    for (int index = 1; index < argc; index += 2) {
-        const std::string option = argv[index];
-        if (option == "--count-calls") {
-            options.count_calls = true;
-            --index;
-            continue;
-        }
-        if (index + 1 == argc) {
-            std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
-            return 2;
-        }
-        const std::string value = argv[index + 1];
-        if (option == "--joydemo") {
-            options.joydemo = value;
-        } else if (option == "--floor") {
-            options.floor = value;
-        } else if (option == "--still-seconds") {
-            options.still_seconds = std::stod(value);
-        } else if (option == "--calibration-seconds") {
-            options.calibration_seconds = std::stod(value);
-        } else if (option == "--moves") {
-            options.moves = std::stoi(value);
-        } else if (option == "--sample-us") {
-            options.sample_us = value;
-        } else if (option == "--latency-events") {
-            options.latency_events = std::max(0, std::stoi(value));
-        } else if (option == "--runs") {
-            options.runs = std::max(1, std::stoi(value));
-        } else {
-            std::fprintf(stderr, "joydemo_bench: unknown option %s\n", option.c_str());
-            return 2;
-        }
-    }
-    std::signal(SIGPIPE, SIG_IGN);
-
-    char directory_template[] = "/tmp/joydemo_bench.XXXXXX";
-    const char* directory = mkdtemp(directory_template);
-    if (directory == nullptr) {
-        fail("mkdtemp");
-    }
-    const auto calls_file = [&](const char* name) {
-        return options.count_calls ? std::string(directory) + "/" + name + ".calls" : std::string{};
-    };
-    Subject joydemo = start("joydemo", options.joydemo, std::string(directory) + "/joydemo_stick",
-                            options.sample_us, calls_file("joydemo"));
-    Subject floor = start("floor", options.floor, std::string(directory) + "/floor_stick",
-                          options.sample_us, calls_file("floor"));
-    Bench bench({&joydemo, &floor});
-
+// The calibration waiting for a button, then the figure standing still, each measured
+// for its time; the figure loop is left running for the moving cases.
+void calibrate_and_stand_still(Pair& pair, const Options& options) {
+    Bench& bench = pair.bench;
+    Subject& joydemo = pair.joydemo;
+    Subject& floor = pair.floor;
     // Centred stick, buttons up: joydemo finds a joystick and shows the calibration.
     bench.stick(0, 0);
     bench.send(JS_EVENT_BUTTON, 0, 0);
     wait_for(bench, joydemo, "Joystick-Kalibration");
     bench.pump(std::chrono::milliseconds{500});
 
-    std::printf("joydemo against the floor, both on an 80x25 pseudo-terminal, sample %s us\n\n",
-                options.sample_us.c_str());
+    std::printf("%s stick:\n", pair.title.c_str());
     const PhaseCost calibration = measure(bench, joydemo, options.calibration_seconds);
     const double calibration_wakeups =
         static_cast<double>(calibration.used.voluntary_switches) / calibration.seconds;
@@ -682,34 +810,133 @@ int main(int argc, char** argv) {
         ratio(per_second(joydemo_still), per_second(floor_still)).c_str(),
         ratio(core_share(joydemo_still), core_share(floor_still)).c_str(),
         verdict(per_second(joydemo_still) <= 1.0), verdict(core_share(joydemo_still) <= 0.05));
+}
 
-    std::vector<MoveCost> held;
-    std::vector<MoveCost> streamed;
-    int direction = 1;
-    int leg = 55;  // from column 20 to 75 first
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    options.joydemo = beside_this_program(argv[0], "joydemo");
+    options.floor = beside_this_program(argv[0], "floor_stick");
+    options.input_fs = beside_this_program(argv[0], "fake_input_fs");
+    for (int index = 1; index < argc; index += 2) {
+        const std::string option = argv[index];
+        if (option == "--count-calls") {
+            options.count_calls = true;
+            --index;
+            continue;
+        }
+        if (option == "--fifo-only") {
+            options.fifo_only = true;
+            --index;
+            continue;
+        }
+        if (index + 1 == argc) {
+            std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
+            return 2;
+        }
+        const std::string value = argv[index + 1];
+        if (option == "--joydemo") {
+            options.joydemo = value;
+        } else if (option == "--floor") {
+            options.floor = value;
+        } else if (option == "--input-fs") {
+            options.input_fs = value;
+        } else if (option == "--still-seconds") {
+            options.still_seconds = std::stod(value);
+        } else if (option == "--calibration-seconds") {
+            options.calibration_seconds = std::stod(value);
+        } else if (option == "--moves") {
+            options.moves = std::stoi(value);
+        } else if (option == "--sample-us") {
+            options.sample_us = value;
+        } else if (option == "--latency-events") {
+            options.latency_events = std::max(0, std::stoi(value));
+        } else if (option == "--runs") {
+            options.runs = std::max(1, std::stoi(value));
+        } else {
+            std::fprintf(stderr, "joydemo_bench: unknown option %s\n", option.c_str());
+            return 2;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    char directory_template[] = "/tmp/joydemo_bench.XXXXXX";
+    const char* directory = mkdtemp(directory_template);
+    if (directory == nullptr) {
+        fail("mkdtemp");
+    }
+    EventNodes event_nodes;
+    const std::string event_nodes_missing =
+        options.fifo_only ? "--fifo-only" : event_nodes.start(options.input_fs, directory);
+    const auto calls_file = [&](const std::string& name) {
+        return options.count_calls ? std::string(directory) + "/" + name + ".calls" : std::string{};
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    pairs.push_back(std::make_unique<Pair>(
+        "FIFO",
+        start("joydemo", options.joydemo, fifo_stick(std::string(directory) + "/joydemo_stick"),
+              options.sample_us, calls_file("joydemo")),
+        start("floor", options.floor, fifo_stick(std::string(directory) + "/floor_stick"),
+              options.sample_us, calls_file("floor"))));
+    if (event_nodes_missing.empty()) {
+        pairs.push_back(
+            std::make_unique<Pair>("event device (served through FUSE)",
+                                   start("joydemo", options.joydemo, event_nodes.plug("event0"),
+                                         options.sample_us, calls_file("joydemo_event")),
+                                   start("floor", options.floor, event_nodes.plug("event1"),
+                                         options.sample_us, calls_file("floor_event"))));
+    }
+
+    std::printf("joydemo against the floor, both on an 80x25 pseudo-terminal, sample %s us\n",
+                options.sample_us.c_str());
+    if (!event_nodes_missing.empty()) {
+        std::printf("event-device case left out: %s\n", event_nodes_missing.c_str());
+    }
+    std::printf("\n");
+    for (const auto& pair : pairs) {
+        calibrate_and_stand_still(*pair, options);
+    }
+    // The moving cases of every stick take turns, so that a noisy moment of the machine
+    // falls on no one case alone.
     for (int run = 0; run < options.runs; ++run) {
-        held.push_back(moving_case(bench, joydemo, floor, options, false, direction, leg));
-        streamed.push_back(moving_case(bench, joydemo, floor, options, true, direction, leg));
+        for (const auto& pair : pairs) {
+            pair->held.push_back(moving_case(pair->bench, pair->joydemo, pair->floor, options,
+                                             false, pair->direction, pair->leg));
+            pair->streamed.push_back(moving_case(pair->bench, pair->joydemo, pair->floor, options,
+                                                 true, pair->direction, pair->leg));
+        }
     }
-    report("stick held", held, options, 1.2);
-    report("a record every sample", streamed, options, 1.5);
+    for (const auto& pair : pairs) {
+        report((pair->title + ": stick held").c_str(), pair->held, options, 1.2);
+        report((pair->title + ": a record every sample").c_str(), pair->streamed, options, 1.5);
+    }
     if (options.latency_events > 0) {
-        report_latency(latency_case(bench, joydemo, floor, options.latency_events), options);
+        for (const auto& pair : pairs) {
+            report_latency(
+                pair->title,
+                latency_case(pair->bench, pair->joydemo, pair->floor, options.latency_events),
+                options);
+        }
     }
 
-    for (Subject* subject : {&joydemo, &floor}) {
-        kill(subject->pid, SIGTERM);
-        bench.pump(std::chrono::milliseconds{100});
-        int status = 0;
-        waitpid(subject->pid, &status, 0);
-        close(subject->stick);
-        close(subject->terminal);
+    for (const auto& pair : pairs) {
+        for (Subject* subject : {&pair->joydemo, &pair->floor}) {
+            kill(subject->pid, SIGTERM);
+            pair->bench.pump(std::chrono::milliseconds{100});
+            int status = 0;
+            waitpid(subject->pid, &status, 0);
+            close(subject->stick);
+            close(subject->terminal);
+        }
     }
+    event_nodes.stop();
     unlink((std::string(directory) + "/joydemo_stick").c_str());
     unlink((std::string(directory) + "/floor_stick").c_str());
     if (options.count_calls) {
-        unlink(calls_file("joydemo").c_str());
-        unlink(calls_file("floor").c_str());
+        for (const char* name : {"joydemo", "floor", "joydemo_event", "floor_event"}) {
+            unlink(calls_file(name).c_str());
+        }
     }
     rmdir(directory);
     return 0;

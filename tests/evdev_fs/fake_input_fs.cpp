@@ -100,8 +100,10 @@ struct stat attributes(fuse_ino_t inode) {
         attr.st_nlink = 2;
     } else {
         // The kernel's nodes are character devices; a regular file is what FUSE can
-        // serve with ioctls of its own, and readers take both alike.
-        attr.st_mode = S_IFREG | 0660;
+        // serve with ioctls of its own, and readers take both alike. Readable by the
+        // group as the kernel's are, but writable by the owner alone: a reader refuses
+        // a regular file that others may write to, since whoever writes moves the stick.
+        attr.st_mode = S_IFREG | 0640;
         attr.st_nlink = 1;
     }
     return attr;
