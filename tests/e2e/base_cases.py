@@ -155,3 +155,15 @@ class JoypadTest(unittest.TestCase):
         wait_for(lambda: os.path.exists(path), f"{name} to end",
                  on_timeout=pane.dump if pane else None)
         return int(self.read_file(f"{name}.status{run}"))
+
+    def joydemo_plays_the_recording(self):
+        """joydemo started on the FIFO now gets the whole of calibrate_move_end.js: the
+        figure ends in the bottom right corner and both buttons end joydemo."""
+        command = write_session_script(self.work_dir, "joydemo", [program_path("joydemo")],
+                                       {"JOYDEMO_DEVICE": self.fifo})
+        server = TmuxServer(80, 25, command, self.work_dir)
+        self.addCleanup(server.close)
+        demo = server.pane()
+        wait_for(lambda: demo.find("@") == [(25, 80)], "the figure at the bottom right",
+                 timeout_s=40, on_timeout=demo.dump)
+        self.assertEqual(self.exit_status("joydemo", 1, demo), 0)

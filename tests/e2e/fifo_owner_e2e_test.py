@@ -181,14 +181,7 @@ class ManyJoypads(JoypadTest):
             os.close(os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK))
         self.assertIsNone(winner.poll())
         # A joydemo started later still gets the whole recording.
-        command = write_session_script(self.work_dir, "joydemo", [program_path("joydemo")],
-                                       {"JOYDEMO_DEVICE": self.fifo})
-        server = TmuxServer(80, 25, command, self.work_dir)
-        self.addCleanup(server.close)
-        demo = server.pane()
-        wait_for(lambda: demo.find("@") == [(25, 80)], "the figure at the bottom right",
-                 timeout_s=40, on_timeout=demo.dump)
-        self.assertEqual(self.exit_status("joydemo", 1, demo), 0)
+        self.joydemo_plays_the_recording()
         self.assertEqual(winner.communicate(timeout=60)[1], "")
         self.assertEqual(winner.returncode, 0)
         self.assertFalse(os.path.exists(self.fifo))

@@ -23,15 +23,8 @@ class Replay(JoypadTest):
         self.addCleanup(lambda: joypad.poll() is None and joypad.kill())
         wait_for(lambda: os.path.exists(self.fifo), "the FIFO")
         time.sleep(1.0)  # a person starting joydemo a while later
-        command = write_session_script(self.work_dir, "joydemo", [program_path("joydemo")],
-                                       {"JOYDEMO_DEVICE": self.fifo})
-        server = TmuxServer(80, 25, command, self.work_dir)
-        self.addCleanup(server.close)
-        demo = server.pane()
-        # Where the recording put the figure: right, then down, into the corner.
-        wait_for(lambda: demo.find("@") == [(25, 80)], "the figure at the bottom right",
-                 timeout_s=40, on_timeout=demo.dump)
-        self.assertEqual(self.exit_status("joydemo", 1, demo), 0)
+        # The recording puts the figure right, then down, into the corner.
+        self.joydemo_plays_the_recording()
         out, err = joypad.communicate(timeout=60)
         self.assertEqual((joypad.returncode, err), (0, ""))
         self.assertIn(f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}", out)
