@@ -146,9 +146,12 @@ std::string place_lines(const std::vector<PlaceTried>& tried, const std::string*
             form.append_text(out, " bis ");
             form.append_name(out, tried[last].path);
         }
-        // The report names what it saw of a device where that is why it was not taken.
-        if (place.seen && (taken != nullptr || place.event_device ||
-                           place.problem == OpenProblem::no_joystick_device)) {
+        // The report names what it saw of a device where that is why it was not taken; a
+        // device that would not even say its name gets no empty quotes.
+        const bool named = place.seen && !place.seen->identity.name.empty();
+        if (place.seen &&
+            (taken != nullptr ||
+             (named && (place.event_device || place.problem == OpenProblem::no_joystick_device)))) {
             append_device(out, *place.seen, taken != nullptr, form);
         }
         if (taken != nullptr && place.problem == OpenProblem::none) {

@@ -146,7 +146,7 @@ TEST(NoJoystickReport, EachEventDeviceByItsNameAndWhyItIsNoJoystick) {
         "noch weitere Achsen, ist also kein Joystick.\r\n"
         "joydemo: /dev/input/event6 (\"Odd\") meldet f\x81r eine Achse einen Bereich ohne Sinn "
         "(das Minimum nicht unter dem Maximum).\r\n"
-        "joydemo: /dev/input/event7 (\"\") sagt nicht, was es kann: seine Abfragen schlagen "
+        "joydemo: /dev/input/event7 sagt nicht, was es kann: seine Abfragen schlagen "
         "fehl.\r\n"
         "joydemo: /dev/input/event8 bis /dev/input/event9 darf nicht gelesen werden. "
         "Eingabeger\x84te geh\x94ren meist der Gruppe input: sudo usermod -aG input $USER, dann "

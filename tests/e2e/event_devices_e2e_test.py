@@ -285,10 +285,8 @@ class ReportAndList(JoydemoEventDeviceTest):
         # What stderr says after each node's path, as a table.
         cases = list(zip(NON_JOYSTICKS, [f' ("{device.name}"){reason}' for device, reason
                                          in zip(NON_JOYSTICKS, NON_JOYSTICK_REASONS)])) + [
-            # Answering no ioctl, it is a file to joydemo, and one the group may write to
-            # (the served mode is the kernel's 0660): refused as such a file is.
-            (BROKEN, " ist auch für andere beschreibbar. Abhilfe: chmod go-w"
-                     " /dev/input/event3"),
+            # Its queries fail, so it says neither its name nor what it can do.
+            (BROKEN, " sagt nicht, was es kann: seine Abfragen schlagen fehl."),
             (ABSURD, f' ("{ABSURD.name}") meldet für eine Achse einen Bereich ohne Sinn (das'
                      " Minimum nicht unter dem Maximum)."),
             (LOCKED, " darf nicht gelesen werden. Eingabegeräte gehören meist der Gruppe"
