@@ -40,6 +40,15 @@ NAMESPACE_SCRIPT = "\n".join(
        'exec "$0" "$1" /dev/input'])
 
 
+def end_within(process, timeout_s):
+    """Waits for a process asked to end, and kills it when it has not within the time."""
+    try:
+        process.wait(timeout=timeout_s)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def unavailable_reason(filesystem):
     """Why input devices cannot be served here by the program `filesystem` (the built
     fake_input_fs), or None when they can."""
@@ -128,11 +137,7 @@ class InputNamespace:
         sanitizer's report, fails the test here."""
         if self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            end_within(self.process, 10)
         self.process.stdout.close()
         if self.process.returncode not in (0, -signal.SIGKILL):
             raise AssertionError(
@@ -192,9 +197,5 @@ class Probe:
 
     def close(self):
         self.process.stdin.close()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        end_within(self.process, 10)
         self.process.stdout.close()

@@ -227,14 +227,19 @@ void deliver(Node& node, const std::vector<input_event>& events) {
     }
 }
 
-void do_lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
-    Filesystem& fs = filesystem(request);
+// The node plugged in under `name`, or nothing: the only directory is the root.
+Node* plugged_node(Filesystem& fs, fuse_ino_t parent, const char* name) {
     const auto found = fs.plugged.find(name);
-    if (parent != root_inode || found == fs.plugged.end()) {
+    return parent == root_inode && found != fs.plugged.end() ? found->second : nullptr;
+}
+
+void do_lookup(fuse_req_t request, fuse_ino_t parent, const char* name) {
+    Node* node = plugged_node(filesystem(request), parent, name);
+    if (node == nullptr) {
         fuse_reply_err(request, ENOENT);
         return;
     }
-    reply_entry(request, *found->second);
+    reply_entry(request, *node);
 }
 
 void do_getattr(fuse_req_t request, fuse_ino_t inode, fuse_file_info* /*file*/) {
@@ -319,13 +324,13 @@ void do_mknod(fuse_req_t request, fuse_ino_t parent, const char* name, mode_t mo
 // An unplug: readers get ENODEV and a hang-up, as from a node whose device left.
 void do_unlink(fuse_req_t request, fuse_ino_t parent, const char* name) {
     Filesystem& fs = filesystem(request);
-    const auto found = fs.plugged.find(name);
-    if (parent != root_inode || found == fs.plugged.end()) {
+    Node* found = plugged_node(fs, parent, name);
+    if (found == nullptr) {
         fuse_reply_err(request, ENOENT);
         return;
     }
-    Node& node = *found->second;
-    fs.plugged.erase(found);
+    Node& node = *found;
+    fs.plugged.erase(name);
     node.plugged = false;
     for (Client* client : node.clients) {
         serve_pending(*client);
