@@ -58,11 +58,13 @@ bool write_all_within(int fd, std::string_view bytes, int budget_ms) {
             bytes.remove_prefix(static_cast<std::size_t>(written));
             continue;
         }
-        if (written < 0 && errno == EINTR) {
+        // Taken before the clock is read: clock_gettime may set errno even when it works.
+        const int write_error = written < 0 ? errno : 0;
+        if (write_error == EINTR) {
             continue;
         }
         const long left = budget_ms - milliseconds_since(start);
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && left > 0) {
+        if ((write_error == EAGAIN || write_error == EWOULDBLOCK) && left > 0) {
             pollfd ready{fd, POLLOUT, 0};
             if (::poll(&ready, 1, static_cast<int>(left)) >= 0 || errno == EINTR) {
                 continue;
