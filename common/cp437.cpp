@@ -80,7 +80,7 @@ char32_t continued(char32_t partial, std::uint8_t byte) {
 // The one rule for a complete sequence: its shortest form, a Unicode scalar value.
 bool is_well_formed(char32_t code_point, char32_t minimum) {
     return code_point >= minimum && code_point <= 0x10FFFF &&
-           !(code_point >= 0xD800 && code_point <= 0xDFFF);
+           (code_point < 0xD800 || code_point > 0xDFFF);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ void print_formatted(Output& out, std::string_view format, std::span<const Forma
             continue;
         }
         // Each conversion uses up one value, as in printf, even one that does not fit.
-        const std::string_view conversion(rest.data(), length);
+        const std::string_view conversion = rest.substr(0, length);
         if (!put_conversion(composer, conversion, args[next_arg])) {
             composer.put('%');
             composer.put(conversion);

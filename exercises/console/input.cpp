@@ -159,7 +159,7 @@ std::size_t Input::read_raw(std::uint8_t* into) {
     if (descriptor_ < 0) {
         std::size_t count = memory_.size() < raw_.size() ? memory_.size() : raw_.size();
         if (terminal_) {
-            const std::size_t line_end = std::string_view(memory_.data(), count).find(line_feed);
+            const std::size_t line_end = memory_.substr(0, count).find(line_feed);
             count = line_end == std::string_view::npos ? count : line_end + 1;
         }
         if (count == 0) {
