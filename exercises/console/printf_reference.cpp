@@ -1,8 +1,9 @@
 #include "exercises/console/printf_reference.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 
 namespace reference {
 namespace {
@@ -33,7 +34,15 @@ std::string two_decimals_by_printf(double value) {
     // "d.ddddddddddddddddde+X": the first 18 significant digits and the power of ten.
     const std::string scientific = printed("%.*e", 17, magnitude);
     const std::string significant = scientific.substr(0, 1) + scientific.substr(2, 17);
-    const int integer_count = std::atoi(scientific.c_str() + 20) + 1;
+    constexpr std::size_t exponent_at = 21;
+    int power = 0;
+    const char* const end = scientific.data() + scientific.size();
+    if (scientific.size() <= exponent_at || scientific.compare(19, 2, "e+") != 0 ||
+        std::from_chars(scientific.data() + exponent_at, end, power).ptr != end) {
+        // Not printf's form: the reference itself is wrong, and no test may pass on it.
+        throw std::logic_error("printf gave " + scientific + " for %.17e");
+    }
+    const int integer_count = power + 1;
     std::string digits = significant;
     digits.resize(static_cast<std::size_t>(integer_count) + 2, '0');
     const std::string integer = digits.substr(0, static_cast<std::size_t>(integer_count));

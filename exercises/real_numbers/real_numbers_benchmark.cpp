@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -226,10 +227,11 @@ ProcessRun run_on_digits(const char* program) {
     const auto begin = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        dup2(input, STDIN_FILENO);
         const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(report[1], 3);
+        if (null < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0 ||
+            dup2(report[1], 3) < 0) {
+            _exit(127);
+        }
         execl(PEAK_RSS_PROBE, PEAK_RSS_PROBE, program, nullptr);
         _exit(127);
     }
@@ -241,17 +243,21 @@ ProcessRun run_on_digits(const char* program) {
     std::array<char, 64> text{};
     const ssize_t length = read(report[0], text.data(), text.size() - 1);
     close(report[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || length <= 0) {
+    ProcessRun run;
+    // The probe's one line, "peak_rss_kb=<n>".
+    constexpr std::string_view report_prefix = "peak_rss_kb=";
+    const std::string_view line(text.data(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !line.starts_with(report_prefix) ||
+        std::from_chars(line.data() + report_prefix.size(), line.data() + line.size(), run.peak_kb)
+                .ec != std::errc{}) {
         std::fprintf(stderr, "%s failed\n", program);
         std::exit(1);
     }
-    ProcessRun run;
     run.wall_s = std::chrono::duration<double>(end - begin).count();
     const auto seconds = [](const timeval& time) {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
     };
     run.cpu_s = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    std::sscanf(text.data(), "peak_rss_kb=%ld", &run.peak_kb);
     return run;
 }
 

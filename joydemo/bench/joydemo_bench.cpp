@@ -105,9 +105,9 @@ struct Subject {
     // Where strace writes a line for each system call, with --count-calls.
     std::string calls_file;
     // When the last record went to its stick, and when its first byte out came after.
-    Clock::time_point record_sent{};
+    Clock::time_point record_sent;
     bool awaiting_output = false;
-    Clock::time_point first_output{};
+    Clock::time_point first_output;
 };
 
 struct Usage {
@@ -205,6 +205,7 @@ class Bench {
                 return;
             }
             std::vector<pollfd> watched;
+            watched.reserve(subjects_.size());
             for (Subject* subject : subjects_) {
                 watched.push_back(pollfd{subject->terminal, POLLIN, 0});
             }
@@ -426,9 +427,10 @@ void start_counting_system_calls(Subject& subject) {
     }
     subject.perf = fork();
     if (subject.perf == 0) {
-        dup2(pipe_ends[1], 2);
         const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        if (null < 0 || dup2(pipe_ends[1], 2) < 0 || dup2(null, 1) < 0) {
+            _exit(127);
+        }
         const std::string pid = std::to_string(subject.pid);
         execlp("perf", "perf", "stat", "-x", ",", "-e", "raw_syscalls:sys_enter", "-p", pid.c_str(),
                static_cast<char*>(nullptr));

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -27,7 +29,9 @@ pid_t start(const char* program, bool traced) {
     const pid_t child = fork();
     if (child == 0) {
         const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
+        if (null < 0 || dup2(null, STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
         close(null);
         if (traced) {
             ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
@@ -38,6 +42,20 @@ pid_t start(const char* program, bool traced) {
         _exit(127);
     }
     return child;
+}
+
+// Takes the figure of a "VmHWM:   <n> kB" line of /proc/<pid>/status into `peak_kb`;
+// leaves it alone for any other line.
+void read_peak_kb(std::string_view line, long& peak_kb) {
+    constexpr std::string_view name = "VmHWM:";
+    if (!line.starts_with(name)) {
+        return;
+    }
+    line.remove_prefix(std::min(line.find_first_not_of(" \t", name.size()), line.size()));
+    long value = 0;
+    if (std::from_chars(line.data(), line.data() + line.size(), value).ec == std::errc{}) {
+        peak_kb = value;
+    }
 }
 
 bool ended_well(int status) {
@@ -72,7 +90,7 @@ long peak_rss_kb(const char* program) {
             if (FILE* file = std::fopen(path.c_str(), "r")) {
                 char line[256] = {};
                 while (std::fgets(line, sizeof line, file) != nullptr) {
-                    std::sscanf(line, "VmHWM: %ld kB", &peak_kb);
+                    read_peak_kb(line, peak_kb);
                 }
                 std::fclose(file);
             }
@@ -100,7 +118,16 @@ int main(int argc, char** argv) {
     }
     const char* sumdemo = argv[1];
     const char* baseline = argv[2];
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 2000;
+    int runs = 2000;
+    if (argc > 3) {
+        const std::string_view count = argv[3];
+        const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), runs);
+        // No run would leave no median to show.
+        if (error != std::errc{} || end != count.data() + count.size() || runs < 1) {
+            std::fprintf(stderr, "%s: runs must be a whole number from 1: %s\n", argv[0], argv[3]);
+            return 2;
+        }
+    }
 
     std::vector<double> sumdemo_us;
     std::vector<double> baseline_us;
