@@ -88,7 +88,8 @@ std::optional<HoldTracker::Time> HoldTracker::next_release(Time now) const {
 
 void HoldTracker::hold(Control control, Time now) {
     auto& until = held_until_[index(control)];
-    if (held(control, now)) {
+    // held(control, now), spelt out where the value is taken.
+    if (until && now < *until) {
         until = std::max(*until, now + times_.repeat_hold);
     } else {
         const bool button = control == Control::fire_1 || control == Control::fire_2;

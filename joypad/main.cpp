@@ -417,21 +417,21 @@ class ReplayProgressLine {
     }
 
   private:
-    std::chrono::steady_clock::time_point shown_at_{};
+    std::chrono::steady_clock::time_point shown_at_;
     int pass_ = 0;
     bool waiting_ = false;
     bool shown_ = false;
 };
 
-int run_replay(const joypad::RunOptions& options, const std::string& fifo_path,
-               const std::string& joydemo) {
+int run_replay(const joypad::RunOptions& options, const std::string& replay_file,
+               const std::string& fifo_path, const std::string& joydemo) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
-    const joypad::Recording recording = joypad::load_recording(*options.replay_file);
+    const joypad::Recording recording = joypad::load_recording(replay_file);
     note_ending_signals_for_the_replay();
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
     const std::string shown_fifo = shown(fifo.path());
-    show("joypad: replaying " + shown(*options.replay_file) + " on " + shown_fifo +
+    show("joypad: replaying " + shown(replay_file) + " on " + shown_fifo +
          "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + joypad::shell_word(shown_fifo) + " " +
          joypad::shell_word(joydemo) + "\n");
     ReplayProgressLine progress_line;
@@ -483,7 +483,7 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
     }
     ignore_broken_pipes();
     const std::string joydemo = joydemo_command(invoked_as);
-    return options.replay_file ? run_replay(options, fifo_path, joydemo)
+    return options.replay_file ? run_replay(options, *options.replay_file, fifo_path, joydemo)
                                : run_keys(options, fifo_path, joydemo);
 }
 

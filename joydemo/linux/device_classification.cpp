@@ -113,11 +113,12 @@ EventDeviceFacts describe_event_device(EventDeviceQueries& device) {
         if (!code) {
             continue;
         }
-        ranges.at(number) = device.axis(*code);
-        if (!ranges.at(number)) {
+        const std::optional<AxisInfo> range = device.axis(*code);
+        if (!range) {
             return facts;
         }
-        facts.ranges.at(number) = *ranges.at(number);
+        ranges.at(number) = range;
+        facts.ranges.at(number) = *range;
     }
     facts.kind = classify(capabilities, ranges);
     return facts;
