@@ -103,8 +103,8 @@ TEST(Cp437, Utf8AtHandIsTakenOnlyWhenWellFormed) {
         const auto decoded = cp437::decode_utf8(expected.bytes);
         ASSERT_EQ(decoded.has_value(), expected.character.has_value()) << expected.bytes.size();
         if (decoded) {
-            EXPECT_EQ(decoded->code_point, expected.character->code_point);
-            EXPECT_EQ(decoded->length, expected.character->length);
+            EXPECT_EQ(decoded->code_point, expected.character.value().code_point);
+            EXPECT_EQ(decoded->length, expected.character.value().length);
         }
         // The decoder fed byte by byte agrees: the same character, or U+FFFD first (or
         // nothing yet, for a sequence cut short).

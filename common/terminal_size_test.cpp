@@ -21,19 +21,19 @@ TEST(TerminalSize, AsThePseudoTerminalIsSetAndNothingForAPipe) {
     // A new pseudo-terminal knows no size: both sides 0, for the caller to decide.
     const auto unset = terminal::query_terminal_size(terminal);
     ASSERT_TRUE(unset.has_value());
-    EXPECT_EQ(unset->columns, 0);
-    EXPECT_EQ(unset->rows, 0);
+    EXPECT_EQ(unset.value().columns, 0);
+    EXPECT_EQ(unset.value().rows, 0);
 
     const winsize set{.ws_row = 50, .ws_col = 132, .ws_xpixel = 0, .ws_ypixel = 0};
     ASSERT_EQ(::ioctl(controller, TIOCSWINSZ, &set), 0);
     const auto sized = terminal::query_terminal_size(terminal);
     ASSERT_TRUE(sized.has_value());
-    EXPECT_EQ(sized->columns, 132);
-    EXPECT_EQ(sized->rows, 50);
+    EXPECT_EQ(sized.value().columns, 132);
+    EXPECT_EQ(sized.value().rows, 50);
     // The widest a terminal can say, without a sign going wrong.
     const winsize widest{.ws_row = 65535, .ws_col = 65535, .ws_xpixel = 0, .ws_ypixel = 0};
     ASSERT_EQ(::ioctl(controller, TIOCSWINSZ, &widest), 0);
-    EXPECT_EQ(terminal::query_terminal_size(terminal)->columns, 65535);
+    EXPECT_EQ(terminal::query_terminal_size(terminal).value().columns, 65535);
     ::close(terminal);
     ::close(controller);
 

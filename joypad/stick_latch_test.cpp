@@ -90,7 +90,7 @@ TEST(StickLatch, ACornerStaysWhileTheButtonIsDown) {
     EXPECT_EQ(pressed, (PadState{axis_extreme, axis_extreme, true, false}));
     const auto release = latch.next_release(milliseconds{5010});
     ASSERT_TRUE(release.has_value());
-    EXPECT_EQ(latch.state(*release), PadState{});
+    EXPECT_EQ(latch.state(release.value()), PadState{});
 }
 
 TEST(StickLatch, FireButtonsPressAndComeUpByThemselves) {
@@ -101,12 +101,12 @@ TEST(StickLatch, FireButtonsPressAndComeUpByThemselves) {
     EXPECT_TRUE(latch.state(milliseconds{200}).fire_2);
     const auto release = latch.next_release(milliseconds{200});
     ASSERT_TRUE(release.has_value());
-    const PadState later = latch.state(*release);
+    const PadState later = latch.state(release.value());
     EXPECT_FALSE(later.fire_1 || later.fire_2);
     EXPECT_EQ(later.x_value, -axis_extreme) << "the stick stays latched";
-    EXPECT_FALSE(latch.next_release(*release).has_value());
+    EXPECT_FALSE(latch.next_release(release.value()).has_value());
     latch.centre();
-    EXPECT_EQ(latch.state(*release), PadState{});
+    EXPECT_EQ(latch.state(release.value()), PadState{});
 }
 
 }  // namespace

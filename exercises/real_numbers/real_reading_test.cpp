@@ -275,10 +275,11 @@ TEST(RealReading, AtEveryChunkEdgeTheBlockScanAgreesWithTheByteScan) {
                 const std::string where = number.substr(0, 20) + " at " + std::to_string(offset);
                 ASSERT_EQ(block_scan.has_value(), byte_scan.has_value()) << where;
                 if (block_scan) {
-                    EXPECT_EQ(block_scan->kind, byte_scan->kind) << where;
-                    EXPECT_EQ(block_scan->negative, byte_scan->negative) << where;
-                    EXPECT_EQ(block_scan->significand, byte_scan->significand) << where;
-                    EXPECT_EQ(block_scan->decimal_exponent, byte_scan->decimal_exponent) << where;
+                    EXPECT_EQ(block_scan->kind, byte_scan.value().kind) << where;
+                    EXPECT_EQ(block_scan->negative, byte_scan.value().negative) << where;
+                    EXPECT_EQ(block_scan->significand, byte_scan.value().significand) << where;
+                    EXPECT_EQ(block_scan->decimal_exponent, byte_scan.value().decimal_exponent)
+                        << where;
                 }
                 EXPECT_EQ(rest_of(by_block), rest_of(by_byte)) << where;
             }

@@ -187,8 +187,8 @@ TEST(SysfsBitmap, WordsInHexMostSignificantFirst) {
     // A pad's BTN_SOUTH to BTN_THUMBR (0x130 to 0x13e: word 4, bits 48 to 62) and Escape.
     const std::optional<CodeBits> keys = parse_sysfs_bitmap("7fff000000000000 0 0 0 2\n", 64);
     ASSERT_TRUE(keys);
-    EXPECT_EQ(*keys, codes({KEY_ESC, 0x130, 0x131, 0x132, 0x133, 0x134, 0x135, 0x136, 0x137, 0x138,
-                            0x139, 0x13a, 0x13b, 0x13c, 0x13d, 0x13e}));
+    EXPECT_EQ(keys.value(), codes({KEY_ESC, 0x130, 0x131, 0x132, 0x133, 0x134, 0x135, 0x136, 0x137,
+                                   0x138, 0x139, 0x13a, 0x13b, 0x13c, 0x13d, 0x13e}));
     EXPECT_EQ(parse_sysfs_bitmap("3", 64), codes({0, 1}));
     EXPECT_EQ(parse_sysfs_bitmap("1 0", 32), codes({32}));
     EXPECT_EQ(parse_sysfs_bitmap("0"), CodeBits{});

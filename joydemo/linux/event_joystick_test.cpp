@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -190,10 +191,10 @@ TEST_F(EventNodes, TheFirstJoystickAmongTheEventDevicesIsTaken) {
                                 DeviceKind::joystick};
     for (std::size_t index = 0; index < found.tried.size(); ++index) {
         ASSERT_TRUE(found.tried[index].seen);
-        EXPECT_EQ(found.tried[index].seen->kind, kinds[index]) << index;
+        EXPECT_EQ(found.tried[index].seen.value().kind, kinds[index]) << index;
         EXPECT_TRUE(found.tried[index].event_device);
     }
-    EXPECT_EQ(found.tried[0].seen->identity.name, "AT Translated Set 2 keyboard");
+    EXPECT_EQ(found.tried[0].seen.value().identity.name, "AT Translated Set 2 keyboard");
     EXPECT_EQ(found.tried[0].problem, OpenProblem::no_joystick_device);
 
     // Looking at all, as --list does: the stick after it too, then the js nodes and the
@@ -230,7 +231,7 @@ TEST_F(EventNodes, AFileThatAnswersTheIoctlsIsTakenInTheModeOfTheKernelsNodes) {
     ASSERT_EQ(found.tried.size(), 2u);
     EXPECT_EQ(found.tried[0].problem, OpenProblem::no_joystick_device);
     ASSERT_TRUE(found.tried[0].seen);
-    EXPECT_EQ(found.tried[0].seen->kind, DeviceKind::unanswered);
+    EXPECT_EQ(found.tried[0].seen.value().kind, DeviceKind::unanswered);
     // Opened by its path, as when named or plugged in again.
     LinuxJoystick joystick(in_directory("event1"), clock_, OpenRule::any_device, probe_);
     EXPECT_EQ(joystick.sample().axes[0], 128);
@@ -249,7 +250,7 @@ TEST_F(EventNodes, JsNodesOfDevicesKnownAsNoJoystickAreLeftOut) {
     const std::string sysfs = in_directory("sys");
     const auto attribute = [&](const std::string& path, const std::string& text) {
         const std::string full = sysfs + "/class/input/" + path;
-        ASSERT_EQ(std::system(("mkdir -p '" + full.substr(0, full.rfind('/')) + "'").c_str()), 0);
+        std::filesystem::create_directories(full.substr(0, full.rfind('/')));
         std::ofstream(full) << text << '\n';
     };
     attribute("js0/device/name", "AT Translated Set 2 keyboard");
@@ -272,10 +273,10 @@ TEST_F(EventNodes, JsNodesOfDevicesKnownAsNoJoystickAreLeftOut) {
     EXPECT_EQ(found.tried[2].path, in_directory("js0"));
     EXPECT_EQ(found.tried[2].problem, OpenProblem::no_joystick_device);
     ASSERT_TRUE(found.tried[2].seen);
-    EXPECT_EQ(found.tried[2].seen->kind, DeviceKind::keyboard);
+    EXPECT_EQ(found.tried[2].seen.value().kind, DeviceKind::keyboard);
     ASSERT_TRUE(found.tried[3].seen);
-    EXPECT_EQ(found.tried[3].seen->identity.id.vendor, 0x045e);
-    EXPECT_EQ(found.tried[3].seen->kind, DeviceKind::joystick);
+    EXPECT_EQ(found.tried[3].seen.value().identity.id.vendor, 0x045e);
+    EXPECT_EQ(found.tried[3].seen.value().kind, DeviceKind::joystick);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST(FigureLoop, HelpScreenShowsTheFigureInTheHelpColourUntilItsRedraw) {
     EXPECT_EQ(machine.screen().colour(), figure_colour);
     // The loop's samples come after the screen went out to the display.
     ASSERT_TRUE(machine.display.last_presented().has_value());
-    EXPECT_TRUE(screen_shows(*machine.display.last_presented(), expected));
+    EXPECT_TRUE(screen_shows(machine.display.last_presented().value(), expected));
 }
 
 TEST(FigureLoop, MoveErasesInTheFigureColourAndDrawsOneCellFurther) {
