@@ -2,7 +2,6 @@
 // use: what it says on standard error, what stays on standard output, and its status.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -31,6 +30,20 @@ const std::string no_joystick_lines =
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A new file that holds `text`; false when it could not be written.
+bool write_file(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    return !out.fail();
+}
+
+// Runs `command` in /bin/sh with `path` as its "$1": true when it ends with status 0.
+bool shell_on(const std::string& command, const std::string& path) {
+    return test_support::run({.program = "/bin/sh", .args = {"-c", command, "sh", path}})
+               .exit_code == 0;
 }
 
 class JoydemoProcess : public ::testing::Test {
@@ -68,9 +81,7 @@ TEST_F(JoydemoProcess, ASessionThatCannotStartIsReportedInGerman) {
 
 TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
     ASSERT_EQ(mkdir(in_directory("directory").c_str(), 0700), 0);
-    ASSERT_EQ(
-        std::system(("printf 'root:x:0:0::/root:/bin/sh\\n' > " + in_directory("passwd")).c_str()),
-        0);
+    ASSERT_TRUE(write_file(in_directory("passwd"), "root:x:0:0::/root:/bin/sh\n"));
     ASSERT_EQ(chmod(in_directory("passwd").c_str(), 0644), 0);  // whatever the umask
     struct Case {
         std::string device;
@@ -93,7 +104,7 @@ TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
 
 TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
     const std::string device = in_directory("js0");
-    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_TRUE(write_file(device, ""));
     ASSERT_EQ(chmod(device.c_str(), 0600), 0);
     ASSERT_EQ(chmod(directory_.path().c_str(), 0755), 0);
     ProcessResult result;
@@ -167,16 +178,12 @@ TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
         "\\0\\0\\0\\0\\0\\0\\201\\0\\0\\0\\0\\0\\0\\0\\201\\1";
     for (const Case& c : cases) {
         const std::string path = in_directory(c.name);
-        ASSERT_EQ(std::system((c.make + " " + path).c_str()), 0) << c.name;
+        ASSERT_TRUE(shell_on(c.make + " \"$1\"", path)) << c.name;
         // The records wait in the pipe while the test holds it open, so whoever writes
         // them, joydemo finds them the moment it opens the FIFO.
         const int holder = open(path.c_str(), O_RDWR | O_NONBLOCK);
         ASSERT_GE(holder, 0) << c.name;
-        std::string command = "printf '";
-        command += centred_records;
-        command += "' > ";
-        command += path;
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(shell_on("printf '" + centred_records + "' > \"$1\"", path)) << c.name;
         const ProcessResult result = run({"JOYDEMO_DEVICE=" + path});
         if (c.reason.empty()) {
             EXPECT_EQ(result.exit_code, 1) << c.name;
@@ -253,9 +260,10 @@ TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
     const std::string script =
         "JOYDEMO_DEVICE=\"$2/missing\" \"$1\" </dev/null >&- 2>\"$2/err\"; "
         "echo $? > \"$2/status\"";
-    ASSERT_EQ(
-        std::system(("sh -c '" + script + "' sh " + joydemo_ + " " + directory_.string()).c_str()),
-        0);
+    ASSERT_EQ(test_support::run({.program = "/bin/sh",
+                                 .args = {"-c", script, "sh", joydemo_, directory_.string()}})
+                  .exit_code,
+              0);
     EXPECT_EQ(read_file(in_directory("status")), "1\n");
     EXPECT_EQ(read_file(in_directory("err"))
                   .rfind("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n", 0),
@@ -292,7 +300,7 @@ void expect_lines_in_locale(const std::string& joydemo, const std::string& devic
 
 TEST_F(JoydemoProcess, AtAUtf8TerminalAndInThePosixLocaleTheLinesAndTheReasonsAreUtf8) {
     const std::string device = in_directory("datei");
-    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_TRUE(write_file(device, ""));
     ASSERT_EQ(chmod(device.c_str(), 0644), 0);  // whatever the umask
     for (const std::vector<std::string>& locale :
          {std::vector<std::string>{"LC_ALL=C.UTF-8"}, test_support::posix_locale_env()}) {
@@ -307,7 +315,7 @@ TEST_F(JoydemoProcess, InALatin1LocaleTheLinesAndTheReasonsAreLatin1) {
         GTEST_SKIP() << "the build made no Latin-1 locale (no localedef)";
     }
     const std::string device = in_directory("datei");
-    ASSERT_EQ(std::system(("touch " + device).c_str()), 0);
+    ASSERT_TRUE(write_file(device, ""));
     ASSERT_EQ(chmod(device.c_str(), 0644), 0);  // whatever the umask
     expect_lines_in_locale(joydemo_, device, *latin1, "\xfc", "\xf6");
 }
