@@ -40,7 +40,8 @@ const std::string zeros_until_quotient =
 struct Case {
     std::string input;
     std::string results;  // what follows the two prompts on standard output
-    std::string error{};
+    // `{}` for gcc's -Wmissing-field-initializers, at the cases that leave `error` out.
+    std::string error{};  // NOLINT(readability-redundant-member-init)
     int status = 0;
 };
 

@@ -26,7 +26,10 @@ struct ProcessResult {
 };
 
 // A program to run and how: designated initialisers name what differs from the usual
-// (`run({.program = path, .args = {"--help"}})`).
+// (`run({.program = path, .args = {"--help"}})`). The `{}` initialisers stay, though
+// clang-tidy calls them redundant: without them gcc's -Wmissing-field-initializers warns
+// at every designated initialiser that leaves a member out.
+// NOLINTBEGIN(readability-redundant-member-init)
 struct Spawn {
     std::string program{};
     // Passed after the program name.
@@ -44,6 +47,7 @@ struct Spawn {
     // sanitizers.
     std::chrono::milliseconds timeout = std::chrono::seconds(60);
 };
+// NOLINTEND(readability-redundant-member-init)
 
 // Runs the program and collects everything it gives back. Feeding and collecting happen
 // at once, so a program that writes a lot before reading all its input does not
