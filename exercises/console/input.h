@@ -81,7 +81,7 @@ class Input {
     void give_back_read_ahead();
 
   private:
-    constexpr explicit Input(int descriptor) : descriptor_(descriptor) {}
+    constexpr explicit Input(int descriptor) noexcept : descriptor_(descriptor) {}
 
     // Finds out, at the first use, whether the descriptor is a terminal.
     void open();

@@ -23,7 +23,7 @@ class Output {
 
     // A stream on `descriptor` that behaves as standard output does: the tests' way to
     // watch what reaches a pipe.
-    constexpr explicit Output(int descriptor) : descriptor_(descriptor) {}
+    constexpr explicit Output(int descriptor) noexcept : descriptor_(descriptor) {}
 
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -41,7 +41,7 @@ class Output {
   private:
     enum class Role { output, error };
 
-    constexpr Output(int descriptor, Role role) : descriptor_(descriptor), role_(role) {}
+    constexpr Output(int descriptor, Role role) noexcept : descriptor_(descriptor), role_(role) {}
 
     // Whether the stream is a terminal, and what follows from it, is found out at the
     // first use rather than at start-up.
