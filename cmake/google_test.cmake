@@ -19,10 +19,12 @@ function(suite_discover_tests target)
                        PROPERTIES ENVIRONMENT "SUITE_BIN_DIR=${SUITE_BIN_DIR}")
 endfunction()
 
-# suite_add_test_program(<name> <sources>...) adds a GoogleTest program. GoogleTest's
+# suite_add_test_program(<name> <sources>...) adds a GoogleTest program, and
+# suite_add_test_library(<name> <sources>...) a static library of test helpers. GoogleTest's
 # headers are most of what a test unit compiles, so every test program of a tree takes
 # them precompiled, once, from suite_test_headers, whose flags are the test programs'
-# own (a precompiled header serves only units compiled alike).
+# own (a precompiled header serves only units compiled alike, so the libraries, compiled
+# as position-independent code where the programs are not, parse the headers).
 #
 # The test code builds with less optimisation than the code it tests, which keeps the
 # tree's: under the sanitizers none, so that they check it with nothing optimised away,
@@ -53,4 +55,9 @@ function(suite_add_test_program name)
   add_executable(${name} ${ARGN})
   target_compile_options(${name} PRIVATE ${suite_test_code_options})
   target_precompile_headers(${name} REUSE_FROM suite_test_headers)
+endfunction()
+
+function(suite_add_test_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_compile_options(${name} PRIVATE ${suite_test_code_options})
 endfunction()
