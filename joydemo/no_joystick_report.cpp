@@ -28,6 +28,9 @@ std::string_view kind_reason(DeviceKind kind) {
         case DeviceKind::no_stick_controls:
             return " hat neben X und Y weder Joystick-Kn\x94pfe noch weitere Achsen, ist also"
                    " kein Joystick.";
+        case DeviceKind::no_buttons:
+            return " hat keinen Knopf, der die Kalibrierung best\x84tigen k\x94nnte, ist also kein"
+                   " Joystick.";
         case DeviceKind::absurd_range:
             return " meldet f\x81r eine Achse einen Bereich ohne Sinn (das Minimum nicht unter"
                    " dem Maximum).";

@@ -58,6 +58,9 @@ DeviceKind classify(const Capabilities& capabilities,
     if (!joystick_button && !has_further_stick_axis(capabilities.absolute)) {
         return DeviceKind::no_stick_controls;
     }
+    if (!any_in(capabilities.keys, BTN_MISC, KEY_MAX)) {
+        return DeviceKind::no_buttons;
+    }
     for (const std::optional<AxisInfo>& range : ranges) {
         if (range && range->minimum >= range->maximum) {
             return DeviceKind::absurd_range;

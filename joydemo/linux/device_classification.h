@@ -30,13 +30,16 @@ enum class DeviceKind {
     touchpad,           // a pointer, touch or tool without joystick buttons (or a tablet)
     no_x_and_y,         // lacks absolute X or Y
     no_stick_controls,  // X and Y, but neither a joystick button nor a further stick axis
+    no_buttons,         // a stick without a single button, which could confirm nothing
     absurd_range,       // an axis in use whose minimum is not below its maximum
     unanswered,         // it would not say what it has
 };
 
 // The rule: a joystick has absolute X and Y and besides them a joystick or gamepad
 // button (BTN_JOYSTICK to BTN_THUMBR, or one of the BTN_TRIGGER_HAPPY buttons) or a
-// further stick axis (Z, the rotations, throttle, rudder, wheel, gas, brake, the hats).
+// further stick axis (Z, the rotations, throttle, rudder, wheel, gas, brake, the hats),
+// and at least one button of any kind from BTN_MISC up (what joydev numbers as its
+// buttons): without one, nothing could confirm a calibration (a set of pedals).
 // Whatever the kernel marks as an accelerometer is none, and neither is a device with
 // relative axes (a mouse), with a pointer, touch or tool and no joystick button (a
 // touchpad or tablet), or with a keyboard's keys and no joystick button (a keyboard

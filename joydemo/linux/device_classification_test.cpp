@@ -32,12 +32,22 @@ TEST(DeviceClassification, AJoystickByWhatItHasAndNothingElse) {
     const Case cases[] = {
         {"a pad with +-32767", FakeEventDevice::pad(), DeviceKind::joystick},
         {"a stick of 0..255", FakeEventDevice::stick(), DeviceKind::joystick},
+        // Pedals: nothing on them could confirm a calibration.
         {"X and Y and a throttle, no buttons",
          with(FakeEventDevice{},
               [](FakeEventDevice& d) {
                   d.axes = {{ABS_X, {0, 0, 255, 0}},
                             {ABS_Y, {0, 0, 255, 0}},
                             {ABS_THROTTLE, {0, 0, 255, 0}}};
+              }),
+         DeviceKind::no_buttons},
+        {"X and Y and a throttle, and a button of no joystick's range",
+         with(FakeEventDevice{},
+              [](FakeEventDevice& d) {
+                  d.axes = {{ABS_X, {0, 0, 255, 0}},
+                            {ABS_Y, {0, 0, 255, 0}},
+                            {ABS_THROTTLE, {0, 0, 255, 0}}};
+                  d.keys = codes({BTN_0});
               }),
          DeviceKind::joystick},
         {"X and Y and a happy trigger",
