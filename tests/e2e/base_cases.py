@@ -3,17 +3,22 @@ built programs are, and the test classes the modules build on."""
 
 import os
 import shutil
+import subprocess
 import tempfile
+import time
 import unittest
 
 from input_devices import InputNamespace, unavailable_reason
+from input_event import ABS_X, ABS_Y, EV_ABS, EV_KEY, report
 from js_event import EXTREME
 from screens import LOWER_RIGHT, calibration_screen, help_rows
 from session_script import write_session_script, BEFORE, AFTER
-from tmux_pane import TmuxServer, wait_for
-from virtual_stick import VirtualStick
+from tmux_pane import TmuxServer, pc_foreground, wait_for
+from virtual_stick import PRESS_S, VirtualStick
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+YELLOW = 14
+PROGRAM_TIMEOUT_S = 20.0
 
 
 def program_path(name):
@@ -30,6 +35,14 @@ def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat", encoding="ascii") as source:
         fields = source.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def text_lines(data):
+    """Lines a program wrote into a pipe (code page 437, CR LF)."""
+    text = data.decode("cp437")
+    if text and not text.endswith("\r\n"):
+        raise AssertionError(f"output not ended by CR LF: {text!r}")
+    return text.split("\r\n")[:-1]
 
 
 class JoydemoTerminalTest(unittest.TestCase):
@@ -136,6 +149,122 @@ class JoydemoEventDeviceTest(JoydemoTerminalTest):
                                  launcher=self.devices.command())
         self.addCleanup(self.server.close)
         self.pane = self.server.pane()
+
+
+class FedStick:
+    """An event device plugged in as /dev/input/`node` and moved by feeding it records.
+    Positions are -1 (minimum), 0 (middle) and 1 (maximum) of each axis's range; fire 1
+    and fire 2 are the device's first two buttons."""
+
+    def __init__(self, devices, node, device):
+        self.devices, self.node, self.device = devices, node, device
+        self.buttons = sorted(device.keys)[:2]
+        devices.plug(node, device)
+
+    def value(self, code, position):
+        minimum, maximum = self.device.axes[code][:2]
+        return {-1: minimum, 0: (minimum + maximum) // 2, 1: maximum}[position]
+
+    def move(self, x=None, y=None):
+        self.devices.feed(self.node, report(*[(EV_ABS, code, self.value(code, position))
+                                              for code, position in ((ABS_X, x), (ABS_Y, y))
+                                              if position is not None]))
+
+    def set_buttons(self, fire_1=None, fire_2=None):
+        self.devices.feed(self.node, report(*[(EV_KEY, code, int(pressed))
+                                              for code, pressed in zip(self.buttons,
+                                                                       (fire_1, fire_2))
+                                              if pressed is not None]))
+
+    def set_for_the_poll(self, **buttons):
+        """Buttons set and kept so for a finger's press or pause: joydemo sees them only
+        as its 18.2 Hz poll finds them. The stimulus's length, not a wait for joydemo."""
+        self.set_buttons(**buttons)
+        time.sleep(PRESS_S)
+
+    def press_and_release(self):
+        self.set_for_the_poll(fire_1=True)
+        self.set_for_the_poll(fire_1=False)
+
+
+class EventDeviceTerminalTest(JoydemoEventDeviceTest):
+    """joydemo in a pane of the namespace, driven by a FedStick."""
+
+    def calibrate(self, stick):
+        """Through both corners and the confirmation to the figure on the help screen."""
+        self.wait_screen(calibration_screen(1), "the calibration screen")
+        stick.move(x=-1, y=-1)
+        stick.press_and_release()
+        self.pane.wait_for_row(11, LOWER_RIGHT[0])
+        stick.move(x=1, y=1)
+        stick.press_and_release()
+        self.wait_screen(calibration_screen(3), "the confirmation")
+        stick.move(x=0, y=0)
+        stick.press_and_release()
+        self.pane.wait_for_lines(lambda rows: help_rows(rows) and rows[9][19:20] == "@",
+                                 "the help screen with the figure")
+
+    def figure(self):
+        found = self.pane.find("@")
+        return found[0] if len(found) == 1 else None
+
+    def joydemo_pid(self):
+        path = os.path.join(self.work_dir, "joydemo.pid")
+        wait_for(lambda: os.path.exists(path), "joydemo to start")
+        return int(self.read_file("joydemo.pid"))
+
+
+class FigureOnTheStick:
+    """The stick found among the devices, calibrated, moving the figure in every
+    direction, fire 1 colour, fire 2 character, both the end. Each row of the table is a
+    class: its devices by node, the node driven, and what joydemo is told."""
+
+    devices_by_node = {}
+    driven = None
+    env = {}
+
+    def test_calibrated_moved_and_ended_by_both_buttons(self):
+        for node, device in self.devices_by_node.items():
+            if node != self.driven:
+                self.devices.plug(node, device)
+        stick = FedStick(self.devices, self.driven, self.devices_by_node[self.driven])
+        self.start(self.env)
+        self.calibrate(stick)
+
+        stick.move(x=1)
+        self.wait_figure_at(10, 80)
+        stick.move(x=0, y=1)
+        self.wait_figure_at(25, 80)
+        stick.move(x=-1, y=-1)
+        self.wait_figure_at(1, 1)
+        stick.move(x=0, y=0)
+
+        stick.set_buttons(fire_1=True)
+        wait_for(lambda: pc_foreground(self.pane.cell(1, 1)) not in (YELLOW, None),
+                 "a new colour of the figure", on_timeout=self.pane.dump)
+        # Let go for long enough that no pass can find button 1 still down beside button 2.
+        stick.set_for_the_poll(fire_1=False)
+        stick.set_buttons(fire_2=True)
+        wait_for(lambda: self.pane.lines()[0][:1] not in ("@", ""), "a new figure",
+                 on_timeout=self.pane.dump)
+        stick.set_for_the_poll(fire_2=False)
+
+        stick.set_buttons(fire_1=True, fire_2=True)
+        self.assert_ended_and_restored()
+
+
+class EventDeviceRunTest(JoydemoEventDeviceTest):
+    """joydemo run in the namespace with pipes for its standard streams."""
+
+    def run_joydemo(self, *arguments, stdin=b""):
+        env = {key: value for key, value in os.environ.items() if key != "JOYDEMO_DEVICE"}
+        env["XDG_RUNTIME_DIR"] = self.work_dir
+        return subprocess.run(self.devices.command(self.joydemo, *arguments), input=stdin,
+                              capture_output=True, env=env, timeout=PROGRAM_TIMEOUT_S)
+
+    def plug_all(self, devices):
+        for number, device in enumerate(devices):
+            self.devices.plug(f"event{number}", device)
 
 
 class JoypadTest(unittest.TestCase):

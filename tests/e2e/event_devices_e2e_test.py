@@ -5,172 +5,24 @@ JOYDEMO_DEVICE, a pad unplugged and plugged in again, SYN_DROPPED, a flood, devi
 are no joystick and what the report and --list say of them. Skipped, with the reason,
 where FUSE or namespaces cannot be had."""
 
-import os
-import subprocess
 import time
 import unittest
 
-from base_cases import JoydemoEventDeviceTest, cpu_seconds
+from base_cases import (EventDeviceRunTest, EventDeviceTerminalTest, FedStick, FigureOnTheStick,
+                        cpu_seconds, text_lines)
 from input_devices import EventDevice
-from input_event import (ABS_X, ABS_Y, ABS_Z, BTN_EAST, BTN_LEFT, BTN_RIGHT, BTN_SOUTH,
-                         BTN_THUMB, BTN_TRIGGER, BUS_BLUETOOTH, BUS_USB, EV_ABS, EV_KEY, EV_MSC,
-                         EV_SYN, INPUT_PROP_ACCELEROMETER, KEY_A, KEY_ESC, KEY_Z, MSC_SCAN, REL_X,
-                         REL_Y, SYN_DROPPED, SYN_REPORT, input_record, report)
-from screens import LOWER_RIGHT, NO_JOYSTICK, calibration_screen, help_rows
+from input_event import (ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB, EV_ABS, EV_MSC, EV_SYN,
+                         MSC_SCAN, SYN_DROPPED, SYN_REPORT, input_record, report)
+from sample_devices import (ABSURD, ABSURD_REASON, ACCELEROMETER, BROKEN, BYTE_STICK, KEYBOARD,
+                            LOCKED, MOUSE, NON_JOYSTICKS, NON_JOYSTICK_REASONS, PAD, PAD_AXIS)
+from screens import NO_JOYSTICK, calibration_screen
 from session_script import AFTER
-from tmux_pane import wait_for, pc_foreground
-from virtual_stick import PRESS_S
+from tmux_pane import wait_for
 
-YELLOW = 14
 # A program that waits sleeps between the 18.2 Hz ticks; one that reads a device without
 # end spins a whole core. The bound lies far from both.
 CPU_SHARE_LIMIT = 0.5
 CPU_WINDOW_S = 2.0
-PROGRAM_TIMEOUT_S = 20.0
-
-
-def axis(minimum, maximum, flat=0, value=None):
-    """An absinfo as a description gives it, resting in the middle of its range."""
-    return (minimum, maximum, 0, flat, 0, (minimum + maximum) // 2 if value is None else value)
-
-
-PAD_AXIS = axis(-32767, 32767, flat=128)
-PAD = EventDevice("Test Pad", bus=BUS_USB, vendor=0x045E, product=0x028E, version=0x0110,
-                  phys="usb-0000:00:14.0-2/input0", keys=(BTN_SOUTH, BTN_EAST),
-                  axes={ABS_X: PAD_AXIS, ABS_Y: PAD_AXIS})
-BYTE_STICK = EventDevice("Test Stick", bus=BUS_USB, vendor=0x046D, product=0xC215,
-                         keys=(BTN_TRIGGER, BTN_THUMB),
-                         axes={ABS_X: axis(0, 255, flat=15), ABS_Y: axis(0, 255, flat=15)})
-# The ones that must never be taken for a stick, though each has an X axis.
-KEYBOARD = EventDevice("Test Keyboard", bus=BUS_USB, vendor=0x1234, product=0x0001,
-                       keys=(KEY_ESC, KEY_A, KEY_Z),
-                       axes={ABS_X: axis(0, 255), ABS_Y: axis(0, 255)})
-ACCELEROMETER = EventDevice("Test Motion Sensors", bus=BUS_BLUETOOTH, vendor=0x057E,
-                            product=0x2009, props=(INPUT_PROP_ACCELEROMETER,),
-                            axes={code: axis(-8000, 8000) for code in (ABS_X, ABS_Y, ABS_Z)})
-MOUSE = EventDevice("Test Mouse", bus=BUS_USB, vendor=0x046D, product=0xC077,
-                    keys=(BTN_LEFT, BTN_RIGHT), relative=(REL_X, REL_Y))
-NON_JOYSTICKS = [KEYBOARD, ACCELEROMETER, MOUSE]
-NON_JOYSTICK_REASONS = [" ist ein Keyboard, kein Joystick.",
-                        " ist ein Beschleunigungssensor, kein Joystick.",
-                        " ist eine Maus, kein Joystick."]
-# Pads joydemo cannot read, for reasons of their own.
-BROKEN = EventDevice("Test Broken Pad", keys=(BTN_SOUTH, BTN_EAST),
-                     axes={ABS_X: PAD_AXIS, ABS_Y: PAD_AXIS}, ioctl_error="EIO")
-ABSURD = EventDevice("Test Absurd Pad", keys=(BTN_SOUTH, BTN_EAST),
-                     axes={ABS_X: axis(100, 100), ABS_Y: PAD_AXIS})
-LOCKED = EventDevice("Test Locked Pad", keys=(BTN_SOUTH, BTN_EAST),
-                     axes={ABS_X: PAD_AXIS, ABS_Y: PAD_AXIS}, open_error="EACCES")
-
-
-def text_lines(data):
-    """Lines a program wrote into a pipe (code page 437, CR LF)."""
-    text = data.decode("cp437")
-    if text and not text.endswith("\r\n"):
-        raise AssertionError(f"output not ended by CR LF: {text!r}")
-    return text.split("\r\n")[:-1]
-
-
-class FedStick:
-    """An event device plugged in as /dev/input/`node` and moved by feeding it records.
-    Positions are -1 (minimum), 0 (middle) and 1 (maximum) of each axis's range; fire 1
-    and fire 2 are the device's first two buttons."""
-
-    def __init__(self, devices, node, device):
-        self.devices, self.node, self.device = devices, node, device
-        self.buttons = sorted(device.keys)[:2]
-        devices.plug(node, device)
-
-    def value(self, code, position):
-        minimum, maximum = self.device.axes[code][:2]
-        return {-1: minimum, 0: (minimum + maximum) // 2, 1: maximum}[position]
-
-    def move(self, x=None, y=None):
-        self.devices.feed(self.node, report(*[(EV_ABS, code, self.value(code, position))
-                                              for code, position in ((ABS_X, x), (ABS_Y, y))
-                                              if position is not None]))
-
-    def set_buttons(self, fire_1=None, fire_2=None):
-        self.devices.feed(self.node, report(*[(EV_KEY, code, int(pressed))
-                                              for code, pressed in zip(self.buttons,
-                                                                       (fire_1, fire_2))
-                                              if pressed is not None]))
-
-    def set_for_the_poll(self, **buttons):
-        """Buttons set and kept so for a finger's press or pause: joydemo sees them only
-        as its 18.2 Hz poll finds them. The stimulus's length, not a wait for joydemo."""
-        self.set_buttons(**buttons)
-        time.sleep(PRESS_S)
-
-    def press_and_release(self):
-        self.set_for_the_poll(fire_1=True)
-        self.set_for_the_poll(fire_1=False)
-
-
-class EventDeviceTerminalTest(JoydemoEventDeviceTest):
-    """joydemo in a pane of the namespace, driven by a FedStick."""
-
-    def calibrate(self, stick):
-        """Through both corners and the confirmation to the figure on the help screen."""
-        self.wait_screen(calibration_screen(1), "the calibration screen")
-        stick.move(x=-1, y=-1)
-        stick.press_and_release()
-        self.pane.wait_for_row(11, LOWER_RIGHT[0])
-        stick.move(x=1, y=1)
-        stick.press_and_release()
-        self.wait_screen(calibration_screen(3), "the confirmation")
-        stick.move(x=0, y=0)
-        stick.press_and_release()
-        self.pane.wait_for_lines(lambda rows: help_rows(rows) and rows[9][19:20] == "@",
-                                 "the help screen with the figure")
-
-    def figure(self):
-        found = self.pane.find("@")
-        return found[0] if len(found) == 1 else None
-
-    def joydemo_pid(self):
-        path = os.path.join(self.work_dir, "joydemo.pid")
-        wait_for(lambda: os.path.exists(path), "joydemo to start")
-        return int(self.read_file("joydemo.pid"))
-
-
-class FigureOnTheStick:
-    """The stick found among the devices, calibrated, moving the figure in every
-    direction, fire 1 colour, fire 2 character, both the end. Each row of the table is a
-    class: its devices by node, the node driven, and what joydemo is told."""
-
-    devices_by_node = {}
-    driven = None
-    env = {}
-
-    def test_calibrated_moved_and_ended_by_both_buttons(self):
-        for node, device in self.devices_by_node.items():
-            if node != self.driven:
-                self.devices.plug(node, device)
-        stick = FedStick(self.devices, self.driven, self.devices_by_node[self.driven])
-        self.start(self.env)
-        self.calibrate(stick)
-
-        stick.move(x=1)
-        self.wait_figure_at(10, 80)
-        stick.move(x=0, y=1)
-        self.wait_figure_at(25, 80)
-        stick.move(x=-1, y=-1)
-        self.wait_figure_at(1, 1)
-        stick.move(x=0, y=0)
-
-        stick.set_buttons(fire_1=True)
-        wait_for(lambda: pc_foreground(self.pane.cell(1, 1)) not in (YELLOW, None),
-                 "a new colour of the figure", on_timeout=self.pane.dump)
-        # Let go for long enough that no pass can find button 1 still down beside button 2.
-        stick.set_for_the_poll(fire_1=False)
-        stick.set_buttons(fire_2=True)
-        wait_for(lambda: self.pane.lines()[0][:1] not in ("@", ""), "a new figure",
-                 on_timeout=self.pane.dump)
-        stick.set_for_the_poll(fire_2=False)
-
-        stick.set_buttons(fire_1=True, fire_2=True)
-        self.assert_ended_and_restored()
 
 
 class PadBehindOtherDevices(FigureOnTheStick, EventDeviceTerminalTest):
@@ -268,27 +120,14 @@ class FloodingPad(EventDeviceTerminalTest):
                          self.read_file("joydemo.stty_after1"))
 
 
-class ReportAndList(JoydemoEventDeviceTest):
-    """joydemo run in the namespace with pipes for its standard streams."""
-
-    def run_joydemo(self, *arguments, stdin=b""):
-        env = {key: value for key, value in os.environ.items() if key != "JOYDEMO_DEVICE"}
-        env["XDG_RUNTIME_DIR"] = self.work_dir
-        return subprocess.run(self.devices.command(self.joydemo, *arguments), input=stdin,
-                              capture_output=True, env=env, timeout=PROGRAM_TIMEOUT_S)
-
-    def plug_all(self, devices):
-        for number, device in enumerate(devices):
-            self.devices.plug(f"event{number}", device)
-
+class ReportAndList(EventDeviceRunTest):
     def test_no_joystick_names_each_device_and_why(self):
         # What stderr says after each node's path, as a table.
         cases = list(zip(NON_JOYSTICKS, [f' ("{device.name}"){reason}' for device, reason
                                          in zip(NON_JOYSTICKS, NON_JOYSTICK_REASONS)])) + [
             # Its queries fail, so it says neither its name nor what it can do.
             (BROKEN, " sagt nicht, was es kann: seine Abfragen schlagen fehl."),
-            (ABSURD, f' ("{ABSURD.name}") meldet für eine Achse einen Bereich ohne Sinn (das'
-                     " Minimum nicht unter dem Maximum)."),
+            (ABSURD, f' ("{ABSURD.name}"){ABSURD_REASON}'),
             (LOCKED, " darf nicht gelesen werden. Eingabegeräte gehören meist der Gruppe"
                      " input: sudo usermod -aG input $USER, dann neu anmelden; oder joydemo in"
                      " einer Anmeldung am Rechner selbst starten, der die Joysticks zugeteilt"
@@ -312,8 +151,7 @@ class ReportAndList(JoydemoEventDeviceTest):
         self.assertEqual(result.returncode, 0, result.stderr)
         ids = ["Bus 0x3, Hersteller 0x1234, Produkt 0x1", "Bus 0x5, Hersteller 0x57e, Produkt 0x2009",
                "Bus 0x3, Hersteller 0x46d, Produkt 0xc077", "Bus 0x3, Hersteller 0x0, Produkt 0x0"]
-        said = NON_JOYSTICK_REASONS + [" meldet für eine Achse einen Bereich ohne Sinn (das"
-                                       " Minimum nicht unter dem Maximum)."]
+        said = NON_JOYSTICK_REASONS + [ABSURD_REASON]
         self.maxDiff = None
         self.assertEqual(text_lines(result.stdout), [
             "joydemo sucht den Joystick hier, in dieser Reihenfolge:",
