@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,9 +48,6 @@ joydemo::JoystickPlaces places_from_environment() {
     options.sysfs_root = sysfs_root;
     options.look_at_all = true;
     const joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), options);
-    if (found.device.fd >= 0) {
-        ::close(found.device.fd);
-    }
     const std::string list =
         joydemo::device_list(found, joydemo::StreamForm::of(STDOUT_FILENO, encoding));
     if (!terminal::write_all(STDOUT_FILENO, list)) {
@@ -169,7 +167,7 @@ int main(int argc, char** argv) {
     const joydemo::Settings settings = settings_from_environment(error_form);
     joydemo::SearchOptions search;
     search.sysfs_root = sysfs_root;
-    const joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), search);
+    joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), search);
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     session_of_run = &session;
@@ -178,7 +176,7 @@ int main(int argc, char** argv) {
                                        look_at_the_terminal_again);
     clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
-    joydemo::LinuxJoystick joystick(found.path, found.device, clock, found.rule);
+    joydemo::LinuxJoystick joystick(found.path, std::move(found.device), clock, found.rule);
     clock.add_wake_source(joystick, &joystick);
     joydemo::TerminalSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);

@@ -76,6 +76,8 @@ std::string_view reason(const PlaceTried& place) {
             return " ist keine FIFO.";
         case OpenProblem::no_joystick_device:
             return " ist kein Joystick.";
+        case OpenProblem::no_event_devices:
+            return " hat keine Event-Ger\x84te (event0, event1, ...).";
         case OpenProblem::other:
             break;
     }
@@ -132,10 +134,11 @@ std::string_view readable_place(const PlaceTried& place) {
     return " ist ein Joystick der Joystick-Schnittstelle (joydev).";
 }
 
-// One line per place, a run of numbered places that failed alike in one; `taken`, for
-// --list, is the place joydemo would read.
-std::string place_lines(const std::vector<PlaceTried>& tried, const std::string* taken,
-                        const StreamForm& form) {
+// One line per place, a run of numbered places that failed alike in one. `listing`: for
+// --list, which says of every device what it is and who, and names the place joydemo
+// would read (`taken`, null for none).
+std::string place_lines(const std::vector<PlaceTried>& tried, bool listing,
+                        const std::string* taken, const StreamForm& form) {
     std::string out;
     for (std::size_t first = 0; first < tried.size();) {
         std::size_t last = first;
@@ -153,13 +156,13 @@ std::string place_lines(const std::vector<PlaceTried>& tried, const std::string*
         // device that would not even say its name gets no empty quotes.
         const bool named = place.seen && !place.seen->identity.name.empty();
         if (place.seen &&
-            (taken != nullptr ||
+            (listing ||
              (named && (place.event_device || place.problem == OpenProblem::no_joystick_device)))) {
-            append_device(out, *place.seen, taken != nullptr, form);
+            append_device(out, *place.seen, listing, form);
         }
-        if (taken != nullptr && place.problem == OpenProblem::none) {
+        if (listing && place.problem == OpenProblem::none) {
             form.append_text(out, readable_place(place));
-            if (place.path == *taken) {
+            if (taken != nullptr && place.path == *taken) {
                 form.append_text(out, " Hier liest joydemo.");
             }
         } else {
@@ -177,14 +180,14 @@ std::string place_lines(const std::vector<PlaceTried>& tried, const std::string*
 }  // namespace
 
 std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form) {
-    return place_lines(tried, nullptr, form);
+    return place_lines(tried, false, nullptr, form);
 }
 
 std::string device_list(const FoundJoystick& found, const StreamForm& form) {
     std::string out;
     form.append_text(out, "joydemo sucht den Joystick hier, in dieser Reihenfolge:\n");
-    out += place_lines(found.tried, found.device.fd >= 0 ? &found.path : nullptr, form);
-    if (found.device.fd < 0) {
+    out += place_lines(found.tried, true, found.device.fd ? &found.path : nullptr, form);
+    if (!found.device.fd) {
         form.append_text(out,
                          "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne"
                          " Joystick.\n");

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreRepor
     const std::string fifo = in_directory("joypad");
 
     FoundJoystick found = find_joystick(places);
-    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_FALSE(found.device.fd);
     EXPECT_EQ(found.path, in_directory("js0"));  // opened as soon as it appears
     ASSERT_EQ(found.tried.size(), 33u);
     EXPECT_EQ(found.tried.back().path, fifo);
@@ -42,15 +43,14 @@ TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreRepor
     make_fifo(in_directory("elsewhere"));
     ASSERT_EQ(symlink(in_directory("elsewhere").c_str(), fifo.c_str()), 0);
     found = find_joystick(places);
-    EXPECT_EQ(found.device.fd, -1);
+    EXPECT_FALSE(found.device.fd);
     EXPECT_EQ(found.tried.back().problem, OpenProblem::symbolic_link);
     ASSERT_EQ(unlink(fifo.c_str()), 0);
     make_fifo(fifo);
     found = find_joystick(places);
     EXPECT_EQ(found.path, fifo);
     EXPECT_EQ(found.rule, OpenRule::own_fifo);
-    ASSERT_GE(found.device.fd, 0);
-    close(found.device.fd);
+    ASSERT_TRUE(found.device.fd);
 
     // A numbered device comes first; the ones before it are listed with their reasons.
     ASSERT_EQ(mkdir(in_directory("js0").c_str(), 0700), 0);
@@ -58,8 +58,7 @@ TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreRepor
     found = find_joystick(places);
     EXPECT_EQ(found.path, in_directory("js3"));
     EXPECT_EQ(found.rule, OpenRule::any_device);
-    ASSERT_GE(found.device.fd, 0);
-    close(found.device.fd);
+    ASSERT_TRUE(found.device.fd);
     EXPECT_EQ(no_joystick_report(found.tried, file_form),
               "joydemo: " + in_directory("js0") +
                   " ist kein Joystick (weder Ger\x84t noch FIFO noch Datei).\r\n"
@@ -157,10 +156,36 @@ TEST(NoJoystickReport, EachEventDeviceByItsNameAndWhyItIsNoJoystick) {
     EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
 }
 
+TEST_F(NoJoystickPlaces, TheListSaysSoOfAnEventFolderWithoutEventDevicesOrWithoutFolder) {
+    SearchOptions everything;
+    everything.look_at_all = true;
+    const StreamForm file_form(false, TextEncoding::utf8);
+    struct Case {
+        std::string folder;
+        std::string line;
+    };
+    const Case cases[] = {
+        {directory_.string(), "joydemo: " + directory_.string() +
+                                  " hat keine Event-Ger\x84te (event0, event1, ...).\r\n"},
+        {in_directory("input"), "joydemo: " + in_directory("input") + " gibt es nicht.\r\n"},
+    };
+    for (const Case& c : cases) {
+        const FoundJoystick found =
+            find_joystick(joystick_places(nullptr, nullptr, getuid(), c.folder), everything);
+        const std::string start =
+            "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\n" + c.line;
+        EXPECT_EQ(device_list(found, file_form).substr(0, start.size()), start) << c.folder;
+        // The report after a run without a joystick stays with the places tried.
+        EXPECT_EQ(
+            find_joystick(joystick_places(nullptr, nullptr, getuid(), c.folder)).tried.front().path,
+            c.folder + "/js0");
+    }
+}
+
 TEST(DeviceList, EveryPlaceWithNameKindAndIdAndTheOneTaken) {
     FoundJoystick found;
     found.path = "/dev/input/event2";
-    found.device.fd = 0;  // taken; the list only looks at whether it is
+    found.device.fd = suite::UniqueFd(open("/dev/null", O_RDONLY | O_CLOEXEC));  // taken
     found.tried = {
         {"/dev/input/event0", OpenProblem::no_joystick_device, S_IFCHR,
          seen("AT keyboard", DeviceKind::keyboard), true},
@@ -183,11 +208,14 @@ TEST(DeviceList, EveryPlaceWithNameKindAndIdAndTheOneTaken) {
               "ein Joystick der Joystick-Schnittstelle (joydev).\r\n"
               "joydemo: /dev/input/js1 bis /dev/input/js2 gibt es nicht.\r\n"
               "joydemo: /run/user/1000/joypad ist eine FIFO mit Stellungen des Sticks.\r\n");
-    found.device.fd = -1;
-    EXPECT_NE(
-        device_list(found, StreamForm(false, TextEncoding::utf8))
-            .find("Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne Joystick.\r\n"),
-        std::string::npos);
+    // With none taken, every device is still said with who it is.
+    found.device.fd.reset();
+    found.tried.erase(found.tried.begin() + 1, found.tried.end());
+    EXPECT_EQ(device_list(found, StreamForm(false, TextEncoding::utf8)),
+              "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\n"
+              "joydemo: /dev/input/event0 (\"AT keyboard\", Bus 0x3, Hersteller 0x45e, Produkt "
+              "0x28e) ist ein Keyboard, kein Joystick.\r\n"
+              "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne Joystick.\r\n");
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ DeviceKind classify(const Capabilities& capabilities,
     return DeviceKind::joystick;
 }
 
-bool same_device(const DeviceIdentity& known, const DeviceIdentity& seen) {
+bool same_device(const DeviceIdentity& known, const DeviceIdentity& seen, bool came_since) {
     if (known.name != seen.name || known.id.bus != seen.id.bus ||
         known.id.vendor != seen.id.vendor || known.id.product != seen.id.product) {
         return false;
@@ -77,7 +77,7 @@ bool same_device(const DeviceIdentity& known, const DeviceIdentity& seen) {
     if (!known.uniq.empty()) {
         return known.uniq == seen.uniq;
     }
-    return known.phys.empty() || known.phys == seen.phys;
+    return came_since || known.phys.empty() || known.phys == seen.phys;
 }
 
 EventDeviceFacts describe_event_device(EventDeviceQueries& device) {

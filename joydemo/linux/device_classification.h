@@ -58,8 +58,11 @@ struct DeviceIdentity {
 };
 
 // The same device again: same name, bus, vendor and product, and the same serial
-// number where it has one, else the same place where it gives one.
-bool same_device(const DeviceIdentity& known, const DeviceIdentity& seen);
+// number where it has one. Without one, a device that `came_since` the known one was
+// lost is taken for it wherever it is plugged in (a pad moved to another port); one that
+// was there all along only at the same place where it gives one, since it may be a
+// second pad of the same model.
+bool same_device(const DeviceIdentity& known, const DeviceIdentity& seen, bool came_since = false);
 
 // Everything joydemo learns of an event device when it looks at it.
 struct EventDeviceFacts {

@@ -191,6 +191,15 @@ TEST(DeviceIdentity, TheSameDeviceByNameIdAndSerialElsePlace) {
     DeviceIdentity nowhere = pad;
     nowhere.phys.clear();
     EXPECT_TRUE(same_device(nowhere, pad));
+
+    // One that came after the loss is the pad moved to another port; its model and serial
+    // number must still be the pad's.
+    const bool came_since = true;
+    EXPECT_TRUE(
+        same_device(pad, changed([](DeviceIdentity& d) { d.phys = "usb-2/input0"; }), came_since));
+    EXPECT_FALSE(
+        same_device(pad, changed([](DeviceIdentity& d) { d.id.product = 1; }), came_since));
+    EXPECT_FALSE(same_device(serial, elsewhere, came_since));
 }
 
 TEST(SysfsBitmap, WordsInHexMostSignificantFirst) {

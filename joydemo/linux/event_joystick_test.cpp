@@ -1,6 +1,7 @@
 // The joystick read through event devices, where the search looks for it, and the pad
 // followed when it is plugged in again: FIFOs and files in a temporary directory stand
 // for the event nodes, their capabilities given by a fake probe.
+#include "joydemo/linux/input_nodes.h"
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/linux/linux_joystick.h"
 
@@ -104,30 +105,33 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     joystick.on_wake();
     EXPECT_EQ(joystick.sample(), (JoystickState{{1, 255, 128, 128}, {true, true, false, false}}));
 
+    // A second pad of the same make lies by, plugged in elsewhere.
+    FakeEventDevice other = pad;
+    other.phys = "usb-0000:00:14.0-3/input0";
+    const std::size_t second = plug_in("event4", other);
+
     // Unplugged: buttons up, axes held, and nothing to look at on a timer.
     unplug(first);
     joystick.on_wake();
     EXPECT_EQ(joystick.sample(), (JoystickState{{1, 255, 128, 128}, {false, false, false, false}}));
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
     ASSERT_GE(joystick.wake_fd(), 0);
-
-    // Another pad of the same make, plugged in elsewhere, is not the one.
-    FakeEventDevice other = pad;
-    other.phys = "usb-0000:00:14.0-3/input0";
-    plug_in("event4", other);
-    ASSERT_TRUE(readable(joystick.wake_fd()));
-    joystick.on_wake();
+    // The pad lying by was there before the loss, so it is not the one...
     EXPECT_EQ(joystick.path(), in_directory("event3"));
-    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
-    // Nor is a node that does not answer as an event device.
+    send(second, input_event_record(EV_KEY, BTN_SOUTH, 1));
+    EXPECT_FALSE(joystick.sample().buttons[0]);
+    // ...nor is a node that does not answer as an event device.
     make_file("event5");
     ASSERT_EQ(chmod(in_directory("event5").c_str(), 0600), 0);
     ASSERT_TRUE(readable(joystick.wake_fd()));
     joystick.on_wake();
     EXPECT_EQ(joystick.path(), in_directory("event3"));
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
 
+    // The pad lost, plugged into yet another port, is taken up at its new node.
     pad.axes[ABS_X].value = 32767;
     pad.keys_down = CodeBits{};
+    pad.phys = "usb-0000:00:14.0-4/input0";
     const std::size_t again = plug_in("event11", pad);
     ASSERT_TRUE(readable(joystick.wake_fd()));
     joystick.on_wake();
@@ -184,8 +188,7 @@ TEST_F(EventNodes, TheFirstJoystickAmongTheEventDevicesIsTaken) {
     const JoystickPlaces places = joystick_places(nullptr, nullptr, getuid(), directory_.string());
     FoundJoystick found = find_joystick(places, SearchOptions{&probe_, "", false});
     EXPECT_EQ(found.path, in_directory("event3"));
-    EXPECT_GE(found.device.fd, 0);
-    close(found.device.fd);
+    EXPECT_TRUE(found.device.fd);
     ASSERT_EQ(found.tried.size(), 4u);
     const DeviceKind kinds[] = {DeviceKind::keyboard, DeviceKind::accelerometer, DeviceKind::mouse,
                                 DeviceKind::joystick};
@@ -201,7 +204,6 @@ TEST_F(EventNodes, TheFirstJoystickAmongTheEventDevicesIsTaken) {
     // FIFO, with the pad still the one taken.
     found = find_joystick(places, SearchOptions{&probe_, "", true});
     EXPECT_EQ(found.path, in_directory("event3"));
-    close(found.device.fd);
     ASSERT_EQ(found.tried.size(), 5u + joystick_device_count + 1);
     EXPECT_EQ(found.tried[4].path, in_directory("event10"));
     EXPECT_EQ(found.tried[4].problem, OpenProblem::none);
@@ -226,8 +228,7 @@ TEST_F(EventNodes, AFileThatAnswersTheIoctlsIsTakenInTheModeOfTheKernelsNodes) {
     const JoystickPlaces places = joystick_places(nullptr, nullptr, getuid(), directory_.string());
     const FoundJoystick found = find_joystick(places, SearchOptions{&probe_, "", false});
     EXPECT_EQ(found.path, in_directory("event1"));
-    ASSERT_GE(found.device.fd, 0);
-    close(found.device.fd);
+    ASSERT_TRUE(found.device.fd);
     ASSERT_EQ(found.tried.size(), 2u);
     EXPECT_EQ(found.tried[0].problem, OpenProblem::no_joystick_device);
     ASSERT_TRUE(found.tried[0].seen);
@@ -265,8 +266,7 @@ TEST_F(EventNodes, JsNodesOfDevicesKnownAsNoJoystickAreLeftOut) {
     const JoystickPlaces places = joystick_places(nullptr, nullptr, getuid(), directory_.string());
     const FoundJoystick found = find_joystick(places, SearchOptions{&probe_, sysfs, false});
     EXPECT_EQ(found.path, in_directory("js1"));
-    EXPECT_GE(found.device.fd, 0);
-    close(found.device.fd);
+    EXPECT_TRUE(found.device.fd);
     ASSERT_EQ(found.tried.size(), 4u);
     EXPECT_EQ(found.tried[1].problem, OpenProblem::not_a_joystick);
     EXPECT_TRUE(found.tried[1].event_device);

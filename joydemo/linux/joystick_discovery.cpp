@@ -14,37 +14,12 @@
 #include <unistd.h>
 
 #include "common/joypad_fifo_path.h"
+#include "joydemo/linux/input_nodes.h"
 
 namespace joydemo {
 namespace {
 
-constexpr std::string_view event_prefix = "event";
 constexpr std::string_view js_prefix = "js";
-
-// The number of a name `prefix` followed by digits only, else nothing.
-std::optional<unsigned> node_number(std::string_view name, std::string_view prefix) {
-    if (!name.starts_with(prefix) || name.size() == prefix.size()) {
-        return std::nullopt;
-    }
-    const std::string_view digits = name.substr(prefix.size());
-    unsigned number = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error != std::errc{} || end != digits.data() + digits.size() ||
-        (digits.size() > 1 && digits.front() == '0')) {
-        return std::nullopt;
-    }
-    return number;
-}
-
-std::string_view base_name(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::string_view directory_of(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string_view::npos ? std::string_view{"."} : path.substr(0, slash);
-}
 
 // A sysfs attribute's text without its line end; empty when it cannot be read.
 std::optional<std::string> read_attribute(const std::string& path) {
@@ -59,6 +34,12 @@ std::optional<std::string> read_attribute(const std::string& path) {
         result.pop_back();
     }
     return result;
+}
+
+// What a folder of event devices gives when it gives none.
+OpenProblem event_directory_problem(const std::string& directory) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
+    return listing ? OpenProblem::no_event_devices : problem_of_error(errno);
 }
 
 std::uint16_t hex_attribute(const std::string& path) {
@@ -77,6 +58,7 @@ JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, u
         places.devices.emplace_back(named);
         return places;
     }
+    places.event_directory = device_directory;
     places.event_devices =
         event_nodes_in_order(device_directory, directory_names(device_directory));
     for (int number = 0; number < joystick_device_count; ++number) {
@@ -84,38 +66,6 @@ JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, u
     }
     places.joypad_fifo = suite::default_joypad_fifo_path(xdg_runtime_dir, uid);
     return places;
-}
-
-std::vector<std::string> event_nodes_in_order(const std::string& directory,
-                                              std::vector<std::string> names) {
-    std::vector<std::pair<unsigned, std::string>> numbered;
-    for (std::string& name : names) {
-        if (const auto number = node_number(name, event_prefix)) {
-            numbered.emplace_back(*number, std::move(name));
-        }
-    }
-    std::ranges::sort(numbered);
-    std::vector<std::string> paths;
-    paths.reserve(numbered.size());
-    for (const auto& [number, name] : numbered) {
-        std::string path = directory;
-        path += '/';
-        path += name;
-        paths.push_back(std::move(path));
-    }
-    return paths;
-}
-
-std::vector<std::string> directory_names(const std::string& directory) {
-    std::vector<std::string> names;
-    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(directory.c_str()), ::closedir);
-    if (!listing) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(listing.get())) {
-        names.emplace_back(entry->d_name);
-    }
-    return names;
 }
 
 std::optional<SeenDevice> sysfs_input_device(const std::string& sysfs_root,
@@ -165,9 +115,9 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
         OpenedDevice opened = open_joystick_device(path, rule, *options.probe);
         place.problem = opened.problem;
         place.type = opened.type;
-        if (opened.fd >= 0) {
+        if (opened.fd) {
             if (const std::unique_ptr<EventDeviceQueries> queries =
-                    options.probe->event_device(path, opened.fd)) {
+                    options.probe->event_device(path, opened.fd.get())) {
                 const EventDeviceFacts facts = describe_event_device(*queries);
                 place.event_device = true;
                 place.seen = SeenDevice{facts.identity, facts.kind};
@@ -181,14 +131,12 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
                 place.problem = OpenProblem::no_joystick_device;
             }
         }
-        const bool joystick = opened.fd >= 0 && place.problem == OpenProblem::none;
+        const bool joystick = opened.fd && place.problem == OpenProblem::none;
         if (joystick && !taken) {
             taken = true;
             found.path = path;
-            found.device = opened;
+            found.device = std::move(opened);
             found.rule = rule;
-        } else if (opened.fd >= 0) {
-            ::close(opened.fd);
         }
         found.tried.push_back(std::move(place));
         return taken && !options.look_at_all;
@@ -210,6 +158,10 @@ FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& o
                                               : sysfs_input_device(options.sysfs_root, name);
         return seen;
     };
+    if (places.event_devices.empty() && !places.event_directory.empty() && options.look_at_all) {
+        found.tried.emplace_back(places.event_directory,
+                                 event_directory_problem(places.event_directory));
+    }
     for (const std::string& path : places.event_devices) {
         if (look_at(path, OpenRule::any_device, true, std::nullopt)) {
             return found;

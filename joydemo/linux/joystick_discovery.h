@@ -17,12 +17,14 @@
 #include <sys/types.h>
 
 #include "joydemo/linux/device_classification.h"
+#include "joydemo/linux/device_opening.h"
 #include "joydemo/linux/event_device_ioctl.h"
-#include "joydemo/linux/linux_joystick.h"
 
 namespace joydemo {
 
 struct JoystickPlaces {
+    // The folder of the event devices, where nothing is named; empty where one is.
+    std::string event_directory;
     std::vector<std::string> event_devices;  // looked at first, in this order
     std::vector<std::string> devices;        // then any device, tried in this order
     std::string joypad_fifo;                 // then the user's own FIFO here; empty for none
@@ -35,13 +37,6 @@ inline constexpr int joystick_device_count = 32;
 // FIFO: $XDG_RUNTIME_DIR/joypad, or /tmp/joypad-<uid> without a runtime directory.
 JoystickPlaces joystick_places(const char* named, const char* xdg_runtime_dir, uid_t uid,
                                const std::string& device_directory = "/dev/input");
-
-// The event nodes among the names of a directory (event0, event1, ...) as paths in it, in
-// number order: event10 after event9.
-std::vector<std::string> event_nodes_in_order(const std::string& directory,
-                                              std::vector<std::string> names);
-// The names in `directory`, none when it cannot be read.
-std::vector<std::string> directory_names(const std::string& directory);
 
 // What joydemo saw of a device behind a place: its identity and what it is.
 struct SeenDevice {
@@ -74,7 +69,8 @@ struct SearchOptions {
     // Where sysfs is ("/sys"), to know the input device behind a js node; empty to look
     // at none.
     std::string sysfs_root;
-    // Go on past the joystick found and look at every place, as --list shows them.
+    // Go on past the joystick found and look at every place, as --list shows them, and
+    // say so of an event folder that holds no event node (or is not there).
     bool look_at_all = false;
 };
 

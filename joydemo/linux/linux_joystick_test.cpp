@@ -266,11 +266,10 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
     for (const Case& c : cases) {
         const OpenedDevice opened = open_joystick_device(c.path, c.rule);
         EXPECT_EQ(opened.problem, c.problem) << c.path;
-        EXPECT_EQ(opened.fd >= 0, c.problem == OpenProblem::none) << c.path;
-        if (opened.fd >= 0) {
+        EXPECT_EQ(opened.fd.valid(), c.problem == OpenProblem::none) << c.path;
+        if (opened.fd.valid()) {
             // Never handed on to a program started later.
-            EXPECT_EQ(fcntl(opened.fd, F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << c.path;
-            close(opened.fd);
+            EXPECT_EQ(fcntl(opened.fd.get(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC) << c.path;
         }
     }
     close(socket_fd);
@@ -303,9 +302,6 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
         for (const std::string& path : {slave, in_directory("pty_link")}) {
             const OpenedDevice opened = open_joystick_device(path, OpenRule::any_device);
             EXPECT_EQ(opened.problem, OpenProblem::foreign_owner) << path;
-            if (opened.fd >= 0) {
-                close(opened.fd);
-            }
         }
         close(master);
     } else {  // root may read anything
@@ -331,7 +327,7 @@ TEST(LinuxJoystick, ATerminalAsTheJoystickNeverBecomesTheControllingOne) {
             _exit(2);
         }
         const OpenedDevice opened = open_joystick_device(terminal, OpenRule::any_device);
-        if (opened.fd < 0) {
+        if (!opened.fd) {
             _exit(3);
         }
         // With no controlling terminal, /dev/tty names none.

@@ -1,0 +1,177 @@
+#include "joydemo/linux/event_device_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "joydemo/linux/input_nodes.h"
+
+namespace joydemo {
+namespace {
+
+// udev makes a node first and gives it its group and mode (or the seat's access list)
+// after, so a change of attributes may be what makes it readable; it makes its links
+// under a temporary name and renames them into place.
+constexpr std::uint32_t folder_changes = IN_CREATE | IN_ATTRIB | IN_MOVED_TO;
+
+bool is_link(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// The folder of the node that `path` leads to, through a link too.
+std::string node_folder_of(const std::string& path, bool link) {
+    if (link) {
+        const std::unique_ptr<char, void (*)(void*)> target(::realpath(path.c_str(), nullptr),
+                                                            std::free);
+        if (target) {
+            return std::string(directory_of(target.get()));
+        }
+    }
+    return std::string(directory_of(path));
+}
+
+// Takes in whole what the watch says; true where it said anything. The names in it are
+// not trusted, since its queue may have run over: every candidate is looked at instead.
+bool drain(int watch) {
+    std::array<char, 4096> events{};
+    bool changed = false;
+    while (::read(watch, events.data(), events.size()) > 0) {
+        changed = true;
+    }
+    return changed;
+}
+
+}  // namespace
+
+EventDeviceSource::EventDeviceSource(std::string named, OpenedDevice opened,
+                                     std::unique_ptr<EventDeviceQueries> queries,
+                                     const EventDeviceFacts& facts, Clock& clock,
+                                     EventDeviceProbe& probe, JoystickState& state)
+    : named_(std::move(named)),
+      named_by_link_(is_link(named_)),
+      node_folder_(node_folder_of(named_, named_by_link_)),
+      clock_(clock),
+      probe_(probe) {
+    take(named_, std::move(opened), std::move(queries), facts, state);
+}
+
+void EventDeviceSource::take(std::string node, OpenedDevice opened,
+                             std::unique_ptr<EventDeviceQueries> queries,
+                             const EventDeviceFacts& facts, JoystickState& state) {
+    node_ = std::move(node);
+    fd_ = std::move(opened.fd);
+    device_ = opened.device;
+    inode_ = opened.inode;
+    queries_ = std::move(queries);
+    identity_ = facts.identity;
+    decoder_ = EvdevDecoder(facts.numbering, facts.ranges);
+    decoder_.take_device_state(state, *queries_);
+    watch_.reset();
+    there_at_the_loss_.clear();
+    next_look_ = std::chrono::nanoseconds::max();
+}
+
+SourceRead EventDeviceSource::read(JoystickState& state) {
+    if (fd_) {
+        const ReadEnd end = read_one_sample(
+            fd_.get(), EvdevDecoder::record_size, true,
+            [&](std::string_view bytes) { decoder_.feed(bytes, state, *queries_); });
+        const SourceRead read =
+            sample_read(end, SourceRead::Loss::followed, SourceRead::Loss::followed);
+        if (read.loss != SourceRead::Loss::none) {
+            unplugged();
+        }
+        return read;
+    }
+    SourceRead away;
+    away.drained = true;
+    const bool changed = watch_ && drain(watch_.get());
+    if (!changed && clock_.now() < next_look_) {
+        return away;
+    }
+    const bool watched = watch_folders();
+    next_look_ = watched ? std::chrono::nanoseconds::max() : clock_.now() + look_again_interval;
+    away.drained = !look_for_it(state);
+    return away;
+}
+
+void EventDeviceSource::unplugged() {
+    queries_.reset();
+    fd_.reset();
+    decoder_.drop_partial();
+    there_at_the_loss_.clear();
+    const auto note = [&](const std::string& path) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            there_at_the_loss_.emplace_back(status.st_dev, status.st_ino);
+        }
+    };
+    note(named_);
+    for (const std::string& node :
+         event_nodes_in_order(node_folder_, directory_names(node_folder_))) {
+        note(node);
+    }
+    watch_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    // The next read looks at once: the device may be back already.
+    next_look_ = std::chrono::nanoseconds::min();
+}
+
+bool EventDeviceSource::watch_folders() {
+    if (!watch_) {
+        return false;
+    }
+    // Added again at every look: a folder of links that udev took away with its last link
+    // and made anew is another folder to watch.
+    bool watched = ::inotify_add_watch(watch_.get(), node_folder_.c_str(), folder_changes) >= 0;
+    if (named_by_link_) {
+        const std::string link_folder(directory_of(named_));
+        watched =
+            ::inotify_add_watch(watch_.get(), link_folder.c_str(), folder_changes) >= 0 && watched;
+    }
+    return watched;
+}
+
+bool EventDeviceSource::there_at_the_loss(dev_t device, ino_t inode) const {
+    return std::ranges::find(there_at_the_loss_, std::pair{device, inode}) !=
+           there_at_the_loss_.end();
+}
+
+bool EventDeviceSource::look_for_it(JoystickState& state) {
+    std::vector<std::string> candidates{named_};
+    for (std::string& node : event_nodes_in_order(node_folder_, directory_names(node_folder_))) {
+        if (node != named_) {
+            candidates.push_back(std::move(node));
+        }
+    }
+    for (const std::string& candidate : candidates) {
+        OpenedDevice opened = open_joystick_device(candidate, OpenRule::any_device, probe_);
+        // The node of the device lost, should it linger, is not that device come back: a
+        // device plugged in again gets a node of its own, even under the same name.
+        if (!opened.fd || (opened.device == device_ && opened.inode == inode_)) {
+            continue;
+        }
+        // The pad lost is looked for among event devices: what does not answer as one is
+        // not it.
+        std::unique_ptr<EventDeviceQueries> queries =
+            probe_.event_device(candidate, opened.fd.get());
+        if (!queries) {
+            continue;
+        }
+        const EventDeviceFacts facts = describe_event_device(*queries);
+        const bool came_since = !there_at_the_loss(opened.device, opened.inode);
+        if (facts.kind != DeviceKind::joystick ||
+            !same_device(identity_, facts.identity, came_since)) {
+            continue;
+        }
+        take(candidate, std::move(opened), std::move(queries), facts, state);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace joydemo
