@@ -162,15 +162,15 @@ class ReportAndListOfNonJoysticks(EventDeviceRunTest):
             "joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.",
             f"joydemo: {self.work_dir}/joypad gibt es nicht."])
 
-    def test_list(self):
+    def test_list_names_each_device_with_its_bus_vendor_and_product(self):
         # What --list says after its header, as a table: the devices plugged in from event0
         # on, and what it says of each; then the rest.
-        joystick_at_2 = (PAD, " ist ein Joystick. Hier liest joydemo.")
         places = ["joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.",
                   f"joydemo: {self.work_dir}/joypad gibt es nicht."]
         cases = {
             "pedals before the pad": ([(PEDALS, NO_BUTTON), (RACING_PEDALS, NO_BUTTON),
-                                       joystick_at_2], places),
+                                       (PAD, " ist ein Joystick. Hier liest joydemo.")],
+                                      places),
             # No joystick taken: each line still names the device and its bus, vendor and
             # product.
             "no joystick": ([*zip(NON_JOYSTICKS, NON_JOYSTICK_REASONS), (ABSURD, ABSURD_REASON),
@@ -180,8 +180,7 @@ class ReportAndListOfNonJoysticks(EventDeviceRunTest):
         self.maxDiff = None
         for name, (plugged, rest) in cases.items():
             with self.subTest(name):
-                for number in range(len(plugged)):
-                    self.devices.plug(f"event{number}", plugged[number][0])
+                self.plug_all([device for device, _ in plugged])
                 result = self.run_joydemo("--list")
                 for number in range(len(plugged)):
                     self.devices.unplug(f"event{number}")
