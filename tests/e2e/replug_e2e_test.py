@@ -60,6 +60,7 @@ class PadPluggedInAgainWherever:
 
     lost = PAD
     there_before = []
+    plugged_while_read = []
     plugged_after = []
     back = None
 
@@ -69,23 +70,29 @@ class PadPluggedInAgainWherever:
         others = [FedStick(self.devices, next(nodes), device) for device in self.there_before]
         self.start()
         self.calibrate(stick)
+        if self.plugged_while_read:
+            others += [FedStick(self.devices, next(nodes), device)
+                       for device in self.plugged_while_read]
+            self.assert_figure_stands(others)
         self.devices.unplug("event0")
         others += [FedStick(self.devices, next(nodes), device) for device in self.plugged_after]
-
-        # Through the corners, so that whichever one joydemo took moves the figure away;
-        # each ends in the upper left, where a late take would lead it.
-        for step in range(4):
-            for other in others:
-                other.move(x=(-1) ** step, y=(-1) ** step)
-            time.sleep(STANDING_S / 4)
-            self.assertEqual(self.figure(), (10, 20), "a device that is not the pad lost moved"
-                             f" the figure\n{self.pane.dump()}")
+        self.assert_figure_stands(others)
 
         stick = FedStick(self.devices, next(nodes), self.back)
         stick.move(x=1)
         self.wait_figure_at(10, 80)
         stick.set_buttons(fire_1=True, fire_2=True)
         self.assert_ended_and_restored()
+
+    def assert_figure_stands(self, others):
+        # Through the corners, so that whichever one joydemo took moves the figure away;
+        # each ends in the upper left, where a late take would lead it.
+        for step in range(4):
+            for other in others:
+                other.move(x=(-1) ** step, y=(-1) ** step)
+            time.sleep(STANDING_S / 4)
+            self.assertEqual(self.figure(), (10, 20),
+                             f"a device other than the pad moved the figure\n{self.pane.dump()}")
 
 
 class PadAtAnotherPort(PadPluggedInAgainWherever, EventDeviceTerminalTest):
@@ -95,6 +102,13 @@ class PadAtAnotherPort(PadPluggedInAgainWherever, EventDeviceTerminalTest):
 class SecondPadOfTheModelThereBefore(PadPluggedInAgainWherever, EventDeviceTerminalTest):
     # Indistinguishable from the pad but for its port, and it was not the one lost.
     there_before = [pad(3)]
+    back = pad(4)
+
+
+class SecondPadOfTheModelPluggedInWhileRead(PadPluggedInAgainWherever,
+                                            EventDeviceTerminalTest):
+    # It neither takes over from the pad read nor stands in for it once that is lost.
+    plugged_while_read = [pad(3)]
     back = pad(4)
 
 
