@@ -78,7 +78,9 @@ std::optional<std::size_t> JoydevNumbering::button_number(unsigned code) const {
     return std::nullopt;
 }
 
-void EvdevDecoder::feed(std::string_view bytes, JoystickState& state, EventDeviceQueries& device) {
+std::size_t EvdevDecoder::feed(std::string_view bytes, JoystickState& state,
+                               EventDeviceQueries& device) {
+    std::size_t records = 0;
     for (const char byte : bytes) {
         partial_.at(partial_length_++) = static_cast<unsigned char>(byte);
         if (partial_length_ == record_size) {
@@ -86,8 +88,10 @@ void EvdevDecoder::feed(std::string_view bytes, JoystickState& state, EventDevic
             input_event event{};
             std::memcpy(&event, partial_.data(), record_size);
             apply(event, state, device);
+            ++records;
         }
     }
+    return records;
 }
 
 void EvdevDecoder::apply(const input_event& event, JoystickState& state,

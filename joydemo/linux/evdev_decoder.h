@@ -66,7 +66,8 @@ class EvdevDecoder {
 
     // Applies every record completed by `bytes` to `state`; after a loss of records, asks
     // `device` for the state at the end of the frame that follows it.
-    void feed(std::string_view bytes, JoystickState& state, EventDeviceQueries& device);
+    // Returns how many records `bytes` completed.
+    std::size_t feed(std::string_view bytes, JoystickState& state, EventDeviceQueries& device);
     // Forgets a record begun by a device that is gone.
     void drop_partial() {
         partial_length_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 
 #include <sys/inotify.h>
@@ -73,18 +74,22 @@ void EventDeviceSource::take(std::string node, OpenedDevice opened,
     decoder_.take_device_state(state, *queries_);
     watch_.reset();
     there_at_the_loss_.clear();
+    retry_node_ = false;
     next_look_ = std::chrono::nanoseconds::max();
 }
 
 SourceRead EventDeviceSource::read(JoystickState& state) {
     if (fd_) {
-        const ReadEnd end = read_one_sample(
+        const SampleBytes bytes = read_one_sample(
             fd_.get(), EvdevDecoder::record_size, true,
-            [&](std::string_view bytes) { decoder_.feed(bytes, state, *queries_); });
+            [&](std::string_view records) { return decoder_.feed(records, state, *queries_); });
         const SourceRead read =
-            sample_read(end, SourceRead::Loss::followed, SourceRead::Loss::followed);
+            sample_read(bytes, SourceRead::Loss::followed, SourceRead::Loss::followed);
         if (read.loss != SourceRead::Loss::none) {
-            unplugged();
+            // An I/O error may pass (a wireless pad out of reach for a moment, a driver that
+            // stumbled): the node is not known to be gone, so it is tried again on the timer
+            // like any other, rather than be passed over as the lost node lingering.
+            unplugged(bytes.error == EIO);
         }
         return read;
     }
@@ -94,15 +99,20 @@ SourceRead EventDeviceSource::read(JoystickState& state) {
     if (!changed && clock_.now() < next_look_) {
         return away;
     }
-    const bool watched = watch_folders();
+    const bool watched = watch_folders() && !retry_node_;
     next_look_ = watched ? std::chrono::nanoseconds::max() : clock_.now() + look_again_interval;
     away.drained = !look_for_it(state);
     return away;
 }
 
-void EventDeviceSource::unplugged() {
+void EventDeviceSource::unplugged(bool node_may_return) {
     queries_.reset();
     fd_.reset();
+    retry_node_ = node_may_return;
+    if (node_may_return) {
+        device_ = 0;
+        inode_ = 0;
+    }
     decoder_.drop_partial();
     there_at_the_loss_.clear();
     const auto note = [&](const std::string& path) {

@@ -48,7 +48,8 @@ class EventDeviceSource final : public StickSource {
   private:
     void take(std::string node, OpenedDevice opened, std::unique_ptr<EventDeviceQueries> queries,
               const EventDeviceFacts& facts, JoystickState& state);
-    void unplugged();
+    // `node_may_return`: the node read may give the device again (a read failed with EIO).
+    void unplugged(bool node_may_return);
     // Watches the folders; false where one of them could not be watched.
     bool watch_folders();
     // Takes up the device where it is back; false where it is not.
@@ -72,6 +73,8 @@ class EventDeviceSource final : public StickSource {
     // to look without a change seen (min: at the next read).
     suite::UniqueFd watch_;
     std::vector<std::pair<dev_t, ino_t>> there_at_the_loss_;
+    // The node lost is looked at again on the timer, however the folders are watched.
+    bool retry_node_ = false;
     std::chrono::nanoseconds next_look_ = std::chrono::nanoseconds::max();
 };
 

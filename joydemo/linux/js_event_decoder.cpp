@@ -8,14 +8,17 @@ namespace joydemo {
 
 static_assert(sizeof(js_event) == JsEventDecoder::record_size);
 
-void JsEventDecoder::feed(std::string_view bytes, JoystickState& state) {
+std::size_t JsEventDecoder::feed(std::string_view bytes, JoystickState& state) {
+    std::size_t records = 0;
     for (const char byte : bytes) {
         partial_[partial_length_++] = static_cast<unsigned char>(byte);
         if (partial_length_ == record_size) {
             apply(partial_, state);
             partial_length_ = 0;
+            ++records;
         }
     }
+    return records;
 }
 
 void JsEventDecoder::apply(const std::array<unsigned char, record_size>& record,

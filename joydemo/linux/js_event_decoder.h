@@ -17,7 +17,8 @@ class JsEventDecoder {
     static constexpr std::size_t record_size = 8;
 
     // Applies every record completed by `bytes` to `state`.
-    void feed(std::string_view bytes, JoystickState& state);
+    // Returns how many records `bytes` completed.
+    std::size_t feed(std::string_view bytes, JoystickState& state);
     // Forgets a record begun by a writer that is gone.
     void drop_partial() { partial_length_ = 0; }
 

@@ -3,10 +3,10 @@
 namespace joydemo {
 
 SourceRead JsNodeSource::read(JoystickState& state) {
-    const ReadEnd end =
+    const SampleBytes bytes =
         read_one_sample(fd_.get(), JsEventDecoder::record_size, true,
-                        [&](std::string_view bytes) { decoder_.feed(bytes, state); });
-    return sample_read(end, SourceRead::Loss::reopen_later, SourceRead::Loss::reopen_later);
+                        [&](std::string_view records) { return decoder_.feed(records, state); });
+    return sample_read(bytes, SourceRead::Loss::reopen_later, SourceRead::Loss::reopen_later);
 }
 
 }  // namespace joydemo

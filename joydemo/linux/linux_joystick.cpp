@@ -1,5 +1,6 @@
 #include "joydemo/linux/linux_joystick.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace joydemo {
@@ -56,12 +57,21 @@ SourceRead LinuxJoystick::read_source() {
 }
 
 void LinuxJoystick::on_wake() {
-    if (source_) {
-        watched_and_quiet_ = read_source().drained;
+    if (!source_) {
+        return;
+    }
+    const SourceRead read = read_source();
+    watched_and_quiet_ = read.drained;
+    if (read.fruitless && read.loss == SourceRead::Loss::none) {
+        paused_ = true;
+        paused_until_ = clock_.now() + fruitless_wake_pause;
     }
 }
 
 JoystickState LinuxJoystick::sample() {
+    if (paused_ && clock_.now() >= paused_until_) {
+        paused_ = false;
+    }
     if (!source_ && clock_.now() >= next_open_attempt_) {
         open_path(false);
     }
@@ -82,7 +92,10 @@ std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
     if (state_ != sampled_ || flooded_) {
         return std::chrono::nanoseconds::min();
     }
-    return source_ ? source_->next_look() : next_open_attempt_;
+    if (!source_) {
+        return next_open_attempt_;
+    }
+    return paused_ ? std::min(paused_until_, source_->next_look()) : source_->next_look();
 }
 
 }  // namespace joydemo

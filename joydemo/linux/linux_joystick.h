@@ -11,7 +11,10 @@
 // Its descriptor wakes the clock when records arrive, so that a program waiting for the
 // stick to move sleeps until it does; a sample right after a wait that found it quiet
 // reads nothing. A device that never runs dry is read a bounded amount per sample and
-// not watched until the next one, so it cannot keep the clock from sleeping either.
+// not watched until the next one, so it cannot keep the clock from sleeping either; and
+// one that wakes the clock and then gives not even a record (its poll says readable, its
+// read says EAGAIN, or it gives a byte at a time) is not watched for a tick, so that it
+// wakes the program at most once a tick, however it lies.
 #pragma once
 
 #include <chrono>
@@ -31,6 +34,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
   public:
     static constexpr std::chrono::milliseconds reopen_interval = look_again_interval;
     static constexpr std::size_t records_per_sample = joydemo::records_per_sample;
+    // How long a device that woke the clock for nothing is not watched, about one tick of
+    // the system clock: it is still read at every sample meanwhile, as a flooding one is.
+    static constexpr std::chrono::milliseconds fruitless_wake_pause{55};
 
     LinuxJoystick(std::string path, Clock& clock, OpenRule rule = OpenRule::any_device,
                   EventDeviceProbe& probe = kernel_event_probe());
@@ -42,7 +48,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     JoystickState sample() override;
     std::chrono::nanoseconds unchanged_until() override;
 
-    int wake_fd() const override { return source_ && !flooded_ ? source_->wake_fd() : -1; }
+    int wake_fd() const override {
+        return source_ && !flooded_ && !paused_ ? source_->wake_fd() : -1;
+    }
     // A read that drained the device answers the next sample as a quiet watch would.
     void on_wake() override;
     void watched(bool quiet) override { watched_and_quiet_ = quiet; }
@@ -67,6 +75,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     bool watched_and_quiet_ = false;
     // The last read stopped at the bound, not because the device ran dry.
     bool flooded_ = false;
+    // A wake gave nothing: the device is not watched until `paused_until_`.
+    bool paused_ = false;
+    std::chrono::nanoseconds paused_until_{0};
 };
 
 }  // namespace joydemo

@@ -439,5 +439,30 @@ TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingTheNextOneCatchesUp) {
     EXPECT_FALSE(joystick.sample().buttons[0]);
 }
 
+// A device whose poll says readable and whose read gives EAGAIN, or a byte at a time,
+// would wake the clock without end: woken for less than a record, it is not watched for a
+// tick, and read at every sample meanwhile, as a flooding one is.
+TEST_F(JoystickWake, AWakeForLessThanARecordLeavesTheDeviceUnwatchedForATick) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    joystick.sample();
+    for (const std::string& given : {std::string{}, record(JS_EVENT_BUTTON, 0, 1).substr(0, 5)}) {
+        ASSERT_GE(joystick.wake_fd(), 0);
+        send(given);
+        joystick.on_wake();
+        EXPECT_EQ(joystick.wake_fd(), -1);
+        EXPECT_EQ(joystick.unchanged_until(),
+                  clock_.current() + LinuxJoystick::fruitless_wake_pause);
+        let_pass(LinuxJoystick::fruitless_wake_pause);
+        joystick.sample();
+    }
+    // The rest of the record, read by the sample that ends the pause.
+    ASSERT_GE(joystick.wake_fd(), 0);
+    send(record(JS_EVENT_BUTTON, 0, 1).substr(5));
+    joystick.on_wake();
+    EXPECT_GE(joystick.wake_fd(), 0) << "a whole record is no lie";
+    EXPECT_TRUE(joystick.sample().buttons[0]);
+}
+
 }  // namespace
 }  // namespace joydemo

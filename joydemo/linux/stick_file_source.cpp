@@ -37,13 +37,13 @@ SourceRead StickFileSource::read(JoystickState& state) {
             }
         }
     }
-    const ReadEnd end = read_one_sample(fd_.get(), JsEventDecoder::record_size, is_fifo_,
-                                        [&](std::string_view bytes) {
-                                            decoder_.feed(bytes, state);
-                                            without_writer_ = false;
-                                        });
+    const SampleBytes bytes = read_one_sample(fd_.get(), JsEventDecoder::record_size, is_fifo_,
+                                              [&](std::string_view records) {
+                                                  without_writer_ = false;
+                                                  return decoder_.feed(records, state);
+                                              });
     // No writer at the moment is a stick pulled out, which the next writer plugs in again.
-    return sample_read(end,
+    return sample_read(bytes,
                        is_fifo_ ? SourceRead::Loss::reopen_now : SourceRead::Loss::reopen_later,
                        SourceRead::Loss::reopen_later);
 }

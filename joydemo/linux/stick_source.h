@@ -41,6 +41,9 @@ struct SourceRead {
     // It stopped at the bound of a sample with more to come: the device is not to be
     // watched until the next sample, or it would keep the clock from sleeping.
     bool flooded = false;
+    // It completed not even a record before it ran dry: woken for nothing, as a device that
+    // says it is readable and then gives nothing (or a byte at a time) keeps doing.
+    bool fruitless = false;
     Loss loss = Loss::none;
 };
 
@@ -76,33 +79,42 @@ enum class ReadEnd {
     drained,  // it gave all it had: EAGAIN, or (`short_read_drains`) a read came back short
     flooded,  // the bound was reached first
     ended,    // a read gave 0 bytes: no writer, the end of a file, a device gone
-    failed,   // a read failed otherwise (errno says how): a device unplugged
+    failed,   // a read failed otherwise (`error` says how): a device unplugged
+};
+
+struct SampleBytes {
+    ReadEnd end = ReadEnd::drained;
+    std::size_t records = 0;  // the records the feed completed
+    int error = 0;            // errno of a failed read
 };
 
 // Reads `fd` for one sample, in records of `record_size` bytes, and gives what came to
-// `feed` (a string_view a read). A FIFO or a device gives what it holds, so a read that
-// gives less is the end of what is there; a regular file may give less and still hold
-// more, so for it `short_read_drains` is false.
+// `feed` (a string_view a read), which says how many records that completed. A FIFO or a device
+// gives what it holds, so a read that gives less is the end of what is there; a regular file may
+// give less and still hold more, so for it `short_read_drains` is false.
 template <typename Feed>
-ReadEnd read_one_sample(int fd, std::size_t record_size, bool short_read_drains, Feed&& feed) {
+SampleBytes read_one_sample(int fd, std::size_t record_size, bool short_read_drains, Feed&& feed) {
     // A buffer of whole records of either kind keeps a read from splitting one that the
     // writer sent whole.
     std::array<char, 64 * std::lcm(JsEventDecoder::record_size, EvdevDecoder::record_size)> bytes{};
     std::size_t bytes_left = records_per_sample * record_size;
+    SampleBytes read;
     for (int read_count = 0;; ++read_count) {
         if (bytes_left == 0 || read_count == most_reads_per_sample) {
-            return ReadEnd::flooded;
+            read.end = ReadEnd::flooded;
+            return read;
         }
         const std::size_t asked = std::min(bytes.size(), bytes_left);
         const ssize_t count = ::read(fd, bytes.data(), asked);
         if (count > 0) {
             const auto length = static_cast<std::size_t>(count);
-            feed(std::string_view(bytes.data(), length));
+            read.records += feed(std::string_view(bytes.data(), length));
             bytes_left -= length;
             // What comes in meanwhile, or a writer that goes, wakes the clock's wait and
             // is read next sample; asking again now would only be told EAGAIN.
             if (length < asked && short_read_drains) {
-                return ReadEnd::drained;
+                read.end = ReadEnd::drained;
+                return read;
             }
             continue;
         }
@@ -110,22 +122,26 @@ ReadEnd read_one_sample(int fd, std::size_t record_size, bool short_read_drains,
             continue;
         }
         if (count < 0 && errno == EAGAIN) {
-            return ReadEnd::drained;
+            read.end = ReadEnd::drained;
+            return read;
         }
-        return count == 0 ? ReadEnd::ended : ReadEnd::failed;
+        read.end = count == 0 ? ReadEnd::ended : ReadEnd::failed;
+        read.error = count == 0 ? 0 : errno;
+        return read;
     }
 }
 
 // What a sample's reading that ended so gives, for a source whose device a read's end or
 // failure loses as `on_end` and `on_failure` say.
-constexpr SourceRead sample_read(ReadEnd end, SourceRead::Loss on_end,
+constexpr SourceRead sample_read(const SampleBytes& bytes, SourceRead::Loss on_end,
                                  SourceRead::Loss on_failure) {
     SourceRead read;
-    read.drained = end == ReadEnd::drained;
-    read.flooded = end == ReadEnd::flooded;
-    if (end == ReadEnd::ended) {
+    read.drained = bytes.end == ReadEnd::drained;
+    read.flooded = bytes.end == ReadEnd::flooded;
+    read.fruitless = read.drained && bytes.records == 0;
+    if (bytes.end == ReadEnd::ended) {
         read.loss = on_end;
-    } else if (end == ReadEnd::failed) {
+    } else if (bytes.end == ReadEnd::failed) {
         read.loss = on_failure;
     }
     return read;
