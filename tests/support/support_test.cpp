@@ -44,6 +44,16 @@ TEST(RunProcess, GivesStdinAsARegularFileOrClosed) {
               "1\n");
 }
 
+// Started on the test's own output instead, the program would write into the test's log
+// and leave the result empty as if it had written nothing.
+TEST(RunProcess, AnOutputFileThatCannotBeOpenedStartsNoProgram) {
+    const auto result = run(
+        {.program = "/bin/echo", .args = {"lost"}, .stdout_path = "/nonexistent/directory/out"});
+    EXPECT_EQ(result.exit_code, 127);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "cannot open standard output /nonexistent/directory/out\n");
+}
+
 TEST(RunProcess, MovesLargeAmountsBothWaysWithoutDeadlock) {
     const std::string big(8 << 20, 'x');
     EXPECT_EQ(run({.program = "/bin/cat", .input = big}).out.size(), big.size());
