@@ -96,27 +96,26 @@ std::optional<RecordBatch> BatchCursor::next() {
 }
 
 Recording load_recording(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
+    const suite::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    if (!fd) {
         throw std::runtime_error("cannot open the recording " + path + ": " + std::strerror(errno));
     }
     std::vector<unsigned char> bytes;
     // Room for the whole file at once: growing by doubling would hold up to three times
     // its size for a moment.
     struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+    if (::fstat(fd.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         static_cast<std::uint64_t>(status.st_size) <= recording_byte_limit) {
         bytes.reserve(static_cast<std::size_t>(status.st_size));
     }
     std::array<unsigned char, 65536> chunk{};
     for (;;) {
-        const ssize_t count = ::read(fd, chunk.data(), chunk.size());
+        const ssize_t count = ::read(fd.get(), chunk.data(), chunk.size());
         if (count < 0 && errno == EINTR) {
             continue;
         }
         if (count < 0) {
             const int error = errno;
-            ::close(fd);
             throw std::runtime_error("cannot read the recording " + path + ": " +
                                      std::strerror(error));
         }
@@ -124,13 +123,11 @@ Recording load_recording(const std::string& path) {
             break;
         }
         if (bytes.size() + static_cast<std::size_t>(count) > recording_byte_limit) {
-            ::close(fd);
             throw std::runtime_error("the recording " + path + " is longer than " +
                                      std::to_string(recording_byte_limit) + " bytes");
         }
         bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + count);
     }
-    ::close(fd);
     auto parsed = parse_recording(std::move(bytes));
     if (const auto* fault = std::get_if<RecordingFault>(&parsed)) {
         throw std::runtime_error("the recording " + path + " at offset " +
@@ -144,38 +141,33 @@ RecordingWriter::RecordingWriter(const std::string& path) : path_(path) {
     // Without O_NONBLOCK a FIFO at the path would hold joypad in open until someone read
     // it, before it could clean up after a signal; a FIFO nobody reads says ENXIO, which
     // no regular file does. On a regular file the flag changes nothing.
-    fd_ =
-        ::open(path.c_str(),
-               O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
+    fd_.reset(::open(path.c_str(),
+                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
+                     0666));
     const std::string refusal = path + " is not a regular file; --record writes only into one";
-    if (fd_ < 0 && errno == ENXIO) {
+    if (!fd_ && errno == ENXIO) {
         throw std::runtime_error(refusal);
     }
-    if (fd_ < 0) {
+    if (!fd_) {
         throw std::system_error(errno, std::generic_category(), "cannot write " + path);
     }
     // A device or a FIFO with a reader would take the records with nobody to keep them,
     // or block a write.
     struct stat opened {};
-    if (::fstat(fd_, &opened) != 0) {
+    if (::fstat(fd_.get(), &opened) != 0) {
         const int error = errno;
-        ::close(fd_);
         throw std::system_error(error, std::generic_category(), "cannot write " + path);
     }
     if (!S_ISREG(opened.st_mode)) {
-        ::close(fd_);
         throw std::runtime_error(refusal);
     }
-}
-
-RecordingWriter::~RecordingWriter() {
-    ::close(fd_);
 }
 
 void RecordingWriter::write(std::span<const unsigned char> records) {
     std::size_t offset = 0;
     while (offset < records.size()) {
-        const ssize_t written = ::write(fd_, records.data() + offset, records.size() - offset);
+        const ssize_t written =
+            ::write(fd_.get(), records.data() + offset, records.size() - offset);
         if (written < 0 && errno == EINTR) {
             continue;
         }

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/unique_fd.h"
 #include "joypad/stick_event.h"
 
 namespace joypad {
@@ -74,7 +75,6 @@ class RecordingWriter {
     // Throws std::system_error when the file cannot be made, std::runtime_error when the
     // path names something else than a regular file.
     explicit RecordingWriter(const std::string& path);
-    ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
@@ -84,7 +84,7 @@ class RecordingWriter {
 
   private:
     std::string path_;
-    int fd_ = -1;
+    suite::UniqueFd fd_;
 };
 
 }  // namespace joypad

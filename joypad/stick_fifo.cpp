@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -89,21 +90,21 @@ std::string descriptor_path(int fd) {
 
 // Another end of the FIFO open on `fd`. Through /proc it is that very FIFO whatever
 // happened to the path since; without /proc (a bare chroot) the path is opened again
-// and taken only if it still names the same FIFO.
-int open_other_end(int fd, const std::string& path, int flags) {
+// and taken only if it still names the same FIFO. Not valid, with errno set, when it
+// cannot be had.
+suite::UniqueFd open_other_end(int fd, const std::string& path, int flags) {
     flags |= O_NONBLOCK | O_CLOEXEC;
-    const int other = ::open(descriptor_path(fd).c_str(), flags);
-    if (other >= 0 || errno != ENOENT) {
+    suite::UniqueFd other(::open(descriptor_path(fd).c_str(), flags));
+    if (other || errno != ENOENT) {
         return other;
     }
-    const int by_path = ::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY);
+    suite::UniqueFd by_path(::open(path.c_str(), flags | O_NOFOLLOW | O_NOCTTY));
     struct stat expected {};
     struct stat found {};
-    if (by_path >= 0 && (::fstat(fd, &expected) != 0 || ::fstat(by_path, &found) != 0 ||
-                         !same_file(expected, found))) {
-        ::close(by_path);
+    if (by_path && (::fstat(fd, &expected) != 0 || ::fstat(by_path.get(), &found) != 0 ||
+                    !same_file(expected, found))) {
+        by_path.reset();
         errno = ESTALE;
-        return -1;
     }
     return by_path;
 }
@@ -111,21 +112,21 @@ int open_other_end(int fd, const std::string& path, int flags) {
 }  // namespace
 
 StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
-    for (int attempt = 0; write_fd_ < 0; ++attempt) {
+    for (int attempt = 0; !write_fd_; ++attempt) {
         struct stat found {};
         if (::lstat(path_.c_str(), &found) == 0) {
             open_found(found);
         } else if (errno != ENOENT || attempt == most_opening_attempts) {
             fail(errno, "cannot create the FIFO " + path_);
         } else {
-            create();  // leaves write_fd_ at -1 when another FIFO came to the path first
+            create();  // leaves write_fd_ empty when another FIFO came to the path first
         }
     }
-    last_words_state.write_fd = write_fd_;
+    last_words_state.write_fd = write_fd_.get();
     last_words_state.made_path.fill('\0');
     struct stat held {};
     if (created_ && path_.size() < last_words_state.made_path.size() &&
-        ::fstat(write_fd_, &held) == 0) {
+        ::fstat(write_fd_.get(), &held) == 0) {
         std::memcpy(last_words_state.made_path.data(), path_.data(), path_.size());
         last_words_state.made_device = held.st_dev;
         last_words_state.made_inode = held.st_ino;
@@ -135,17 +136,19 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
         std::memcpy(last_words_state.centred.data() + offset, record.data(), record.size());
         offset += record.size();
     }
-    last_words_armed = 1;
     // Without inotify joypad still works; it just looks for readers less promptly. A read
     // wakes it too: a replay waits for its reader to take the state (see replay.h).
-    watch_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    watch_fd_.reset(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     constexpr std::uint32_t events = IN_OPEN | IN_CLOSE | IN_ACCESS;
-    if (watch_fd_ >= 0 &&
-        ::inotify_add_watch(watch_fd_, descriptor_path(write_fd_).c_str(), events) < 0 &&
-        ::inotify_add_watch(watch_fd_, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
-        ::close(watch_fd_);
-        watch_fd_ = -1;
+    const int watch = watch_fd_.get();
+    if (watch >= 0 &&
+        ::inotify_add_watch(watch, descriptor_path(write_fd_.get()).c_str(), events) < 0 &&
+        ::inotify_add_watch(watch, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
+        watch_fd_.reset();
     }
+    // Armed last: should the constructor throw, its write end is closed, and a handler
+    // armed before would write into whatever descriptor came to have that number.
+    last_words_armed = 1;
 }
 
 void StickFifo::open_found(const struct stat& found) {
@@ -157,45 +160,42 @@ void StickFifo::open_found(const struct stat& found) {
     // already sending on this FIFO, which watches its readers, does not see this one come
     // and go. O_NOFOLLOW and the comparison with what lstat saw make sure it is the
     // checked FIFO that is opened, even if the path was swapped meanwhile.
-    int fd = ::open(path_.c_str(), O_WRONLY | end_flags);
-    if (fd < 0 && errno == ENXIO) {
+    suite::UniqueFd fd(::open(path_.c_str(), O_WRONLY | end_flags));
+    if (!fd && errno == ENXIO) {
         // Nobody reads, and Linux opens a write end without waiting only beside a read
         // end. A joypad already here may see this read end for a moment, but as it takes
         // nothing, never as its reader.
-        const int read_fd = ::open(path_.c_str(), O_RDONLY | end_flags);
-        if (read_fd < 0) {
+        suite::UniqueFd read_fd(::open(path_.c_str(), O_RDONLY | end_flags));
+        if (!read_fd) {
             fail(errno, "cannot open " + path_);
         }
         struct stat opened {};
-        if (::fstat(read_fd, &opened) != 0 || !same_file(found, opened)) {
-            ::close(read_fd);
+        if (::fstat(read_fd.get(), &opened) != 0 || !same_file(found, opened)) {
             throw std::runtime_error(path_ + " changed while it was opened");
         }
-        fd = open_other_end(read_fd, path_, O_WRONLY);
+        fd = open_other_end(read_fd.get(), path_, O_WRONLY);
         const int open_error = errno;
-        ::close(read_fd);
+        read_fd.reset();
         errno = open_error;
     }
-    if (fd < 0) {
+    if (!fd) {
         fail(errno, "cannot open " + path_ + " for writing");
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened, path_)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened, path_)) {
         throw std::runtime_error(path_ + " changed while it was opened");
     }
     // Two writers would mix their snapshots into records that mean nothing. The FIFO is
     // the other joypad's then, and stays.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
         if (error == EWOULDBLOCK) {
             // A refusal, not a failed call: no system error text belongs after it.
             throw std::runtime_error("another joypad is sending on " + path_);
         }
         fail(error, "cannot lock " + path_);
     }
-    write_fd_ = fd;
+    write_fd_ = std::move(fd);
 }
 
 void StickFifo::create() {
@@ -212,32 +212,28 @@ void StickFifo::create() {
             fail(errno, "cannot create the FIFO " + path_);
         }
     }
-    const int read_fd = ::open(staged.c_str(), O_RDONLY | end_flags);
+    suite::UniqueFd read_fd(::open(staged.c_str(), O_RDONLY | end_flags));
     struct stat made {};
-    int fd = -1;
-    if (read_fd >= 0 && ::fstat(read_fd, &made) == 0 && S_ISFIFO(made.st_mode) &&
+    suite::UniqueFd fd;
+    if (read_fd && ::fstat(read_fd.get(), &made) == 0 && S_ISFIFO(made.st_mode) &&
         !unfit_fifo(made, path_)) {
-        fd = open_other_end(read_fd, staged, O_WRONLY);
+        fd = open_other_end(read_fd.get(), staged, O_WRONLY);
     }
     int error = errno;
-    if (read_fd >= 0) {
-        ::close(read_fd);
-    }
-    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    read_fd.reset();
+    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         error = errno;
-        ::close(fd);
-        fd = -1;
+        fd.reset();
     }
     // link, unlike rename, never replaces what came to the path meanwhile.
-    const bool linked = fd >= 0 && ::link(staged.c_str(), path_.c_str()) == 0;
-    if (fd >= 0 && !linked) {
+    const bool linked = fd && ::link(staged.c_str(), path_.c_str()) == 0;
+    if (fd && !linked) {
         error = errno;
-        ::close(fd);
-        fd = -1;
+        fd.reset();
     }
     ::unlink(staged.c_str());
     if (linked) {
-        write_fd_ = fd;
+        write_fd_ = std::move(fd);
         created_ = true;
     } else if (error != EEXIST) {
         fail(error, "cannot create the FIFO " + path_);
@@ -250,13 +246,9 @@ StickFifo::~StickFifo() {
         centre();
     }
     // Still under the lock, so no other joypad has taken the FIFO meanwhile.
-    if (created_ && still_at_path(path_.c_str(), write_fd_)) {
+    if (created_ && still_at_path(path_.c_str(), write_fd_.get())) {
         ::unlink(path_.c_str());
     }
-    if (watch_fd_ >= 0) {
-        ::close(watch_fd_);
-    }
-    ::close(write_fd_);
 }
 
 Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool initial) {
@@ -270,22 +262,19 @@ Snapshot StickFifo::publish(const PadState& state, std::uint32_t time_ms, bool i
     }
     // While the read end is open the write cannot fail for want of a reader, and what is
     // written stays in the pipe after it closes.
-    const int read_fd = open_read_end();
-    if (read_fd >= 0) {
-        take_back_unread(read_fd);
+    const suite::UniqueFd read_fd = open_read_end();
+    if (read_fd) {
+        take_back_unread(read_fd.get());
     }
     // Far below PIPE_BUF, so the write is whole or not at all, and after taking back the
     // unread records the pipe has room: a reader can never see part of a snapshot. A write
     // that fails all the same is ignored on purpose: it fails for want of a reader, and
     // `refill` puts the state in for the next one.
     for (;;) {
-        const ssize_t written = ::write(write_fd_, bytes.data(), bytes.size());
+        const ssize_t written = ::write(write_fd_.get(), bytes.data(), bytes.size());
         if (written >= 0 || errno != EINTR) {
             break;
         }
-    }
-    if (read_fd >= 0) {
-        ::close(read_fd);
     }
     last_sent_ = state;
     last_time_ms_ = time_ms;
@@ -308,24 +297,22 @@ std::vector<unsigned char> StickFifo::publish_step(const PadState& rest, const P
         append(pushed);
     }
     append(rest);
-    const int read_fd = open_read_end();
-    if (read_fd >= 0) {
-        take_back_unread(read_fd);
+    const suite::UniqueFd read_fd = open_read_end();
+    if (read_fd) {
+        take_back_unread(read_fd.get());
     }
     // Past PIPE_BUF, but into a pipe emptied just now, far larger than this, and joypad
     // is its only writer: the kernel copies it whole. What a write leaves over (a reader
     // that left meanwhile) is dropped, as a snapshot that finds no reader is.
     std::size_t offset = 0;
     while (offset < bytes.size()) {
-        const ssize_t written = ::write(write_fd_, bytes.data() + offset, bytes.size() - offset);
+        const ssize_t written =
+            ::write(write_fd_.get(), bytes.data() + offset, bytes.size() - offset);
         if (written > 0) {
             offset += static_cast<std::size_t>(written);
         } else if (written >= 0 || errno != EINTR) {
             break;
         }
-    }
-    if (read_fd >= 0) {
-        ::close(read_fd);
     }
     last_sent_ = rest;
     last_time_ms_ = time_ms;
@@ -337,7 +324,7 @@ bool StickFifo::send(std::span<const unsigned char> records) {
     std::size_t offset = 0;
     while (offset < records.size()) {
         const ssize_t written =
-            ::write(write_fd_, records.data() + offset, records.size() - offset);
+            ::write(write_fd_.get(), records.data() + offset, records.size() - offset);
         if (written > 0) {
             offset += static_cast<std::size_t>(written);
             continue;
@@ -347,7 +334,7 @@ bool StickFifo::send(std::span<const unsigned char> records) {
         }
         if (written < 0 && errno == EAGAIN) {
             // The reader is behind by a whole pipe; wait for it to take some.
-            pollfd writable{.fd = write_fd_, .events = POLLOUT, .revents = 0};
+            pollfd writable{.fd = write_fd_.get(), .events = POLLOUT, .revents = 0};
             if (::poll(&writable, 1, -1) >= 0 && (writable.revents & POLLERR) == 0) {
                 continue;
             }
@@ -392,21 +379,21 @@ bool StickFifo::refill(const PadState& state, std::uint32_t time_ms) {
 
 bool StickFifo::unread() const {
     int pending_bytes = 0;
-    return ::ioctl(write_fd_, FIONREAD, &pending_bytes) == 0 && pending_bytes > 0;
+    return ::ioctl(write_fd_.get(), FIONREAD, &pending_bytes) == 0 && pending_bytes > 0;
 }
 
 bool StickFifo::reader_present() const {
-    pollfd end{.fd = write_fd_, .events = 0, .revents = 0};
+    pollfd end{.fd = write_fd_.get(), .events = 0, .revents = 0};
     return ::poll(&end, 1, 0) >= 0 && (end.revents & POLLERR) == 0;
 }
 
 void StickFifo::drain_watch() const {
-    if (watch_fd_ < 0) {
+    if (!watch_fd_) {
         return;
     }
     alignas(inotify_event) std::array<char, 4096> events{};
     for (;;) {
-        const ssize_t length = ::read(watch_fd_, events.data(), events.size());
+        const ssize_t length = ::read(watch_fd_.get(), events.data(), events.size());
         if (length > 0 || (length < 0 && errno == EINTR)) {
             continue;
         }
@@ -414,8 +401,8 @@ void StickFifo::drain_watch() const {
     }
 }
 
-int StickFifo::open_read_end() const {
-    return open_other_end(write_fd_, path_, O_RDONLY);
+suite::UniqueFd StickFifo::open_read_end() const {
+    return open_other_end(write_fd_.get(), path_, O_RDONLY);
 }
 
 void StickFifo::take_back_unread(int read_fd) {

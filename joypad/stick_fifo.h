@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include "common/stick_records.h"
+#include "common/unique_fd.h"
 #include "joypad/pad_state.h"
 
 namespace joypad {
@@ -92,9 +93,9 @@ class StickFifo {
 
     // For poll: the write end reports POLLERR (asked for or not) once the last reader
     // has gone; only worth watching while one is present.
-    int write_fd() const { return write_fd_; }
+    int write_fd() const { return write_fd_.get(); }
     // Readable when someone opens, reads or closes the FIFO; -1 without inotify.
-    int watch_fd() const { return watch_fd_; }
+    int watch_fd() const { return watch_fd_.get(); }
     // Takes the waiting notices away. Does not wait.
     void drain_watch() const;
 
@@ -109,13 +110,13 @@ class StickFifo {
     // Makes the FIFO, locked, at the path; leaves it unopened when something else came to
     // the path first.
     void create();
-    int open_read_end() const;
+    suite::UniqueFd open_read_end() const;
     void take_back_unread(int read_fd);
 
     std::string path_;
     bool created_ = false;
-    int write_fd_ = -1;
-    int watch_fd_ = -1;
+    suite::UniqueFd write_fd_;
+    suite::UniqueFd watch_fd_;
     std::optional<PadState> last_sent_;
     std::uint32_t last_time_ms_ = 0;
 };

@@ -25,35 +25,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// openpty and forkpty take no flags. A program the test starts must hold no end of a
+// terminal the test holds: that terminal would then not hang up while the program lives.
+void keep_from_programs(int fd) {
+    fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+}
+
 }  // namespace
 
 PseudoTerminal::PseudoTerminal() {
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 25;
-    if (openpty(&controller_, &terminal_, nullptr, nullptr, &size) != 0) {
+    int controller = -1;
+    int terminal = -1;
+    if (openpty(&controller, &terminal, nullptr, nullptr, &size) != 0) {
         ADD_FAILURE() << "openpty: " << std::strerror(errno);
+        return;
     }
+    controller_.reset(controller);
+    terminal_.reset(terminal);
+    keep_from_programs(controller);
+    keep_from_programs(terminal);
 }
 
 PseudoTerminal::~PseudoTerminal() {
     hang_up();
-    close(terminal_);
 }
 
 void PseudoTerminal::hang_up() {
-    if (controller_ >= 0) {
-        close(controller_);
-        controller_ = -1;
-    }
+    controller_.reset();
 }
 
 std::string PseudoTerminal::take_output() {
     std::string out;
     char bytes[4096];
-    pollfd readable{controller_, POLLIN, 0};
+    pollfd readable{controller_.get(), POLLIN, 0};
     while (poll(&readable, 1, 100) > 0) {
-        const ssize_t count = read(controller_, bytes, sizeof bytes);
+        const ssize_t count = read(controller_.get(), bytes, sizeof bytes);
         if (count <= 0) {
             break;
         }
@@ -64,7 +73,7 @@ std::string PseudoTerminal::take_output() {
 
 void PseudoTerminal::type(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = write(controller_, bytes.data(), bytes.size());
+        const ssize_t n = write(controller_.get(), bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -78,7 +87,7 @@ void PseudoTerminal::type(std::string_view bytes) {
 
 termios PseudoTerminal::mode() const {
     termios current{};
-    tcgetattr(terminal_, &current);
+    tcgetattr(terminal_.get(), &current);
     return current;
 }
 
@@ -99,7 +108,8 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    child_ = forkpty(&master_, nullptr, nullptr, &size);
+    int master = -1;
+    child_ = forkpty(&master, nullptr, nullptr, &size);
     if (child_ == 0) {
         termios modes{};
         if (cleared_output_modes != 0 && tcgetattr(STDIN_FILENO, &modes) == 0) {
@@ -114,7 +124,9 @@ PtySession::PtySession(const std::string& program, const std::vector<std::string
         ADD_FAILURE() << "forkpty: " << std::strerror(errno);
         return;
     }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    master_.reset(master);
+    keep_from_programs(master);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 }
 
 PtySession::~PtySession() {
@@ -122,22 +134,19 @@ PtySession::~PtySession() {
         kill(child_, SIGKILL);
         waitpid(child_, &status_, 0);
     }
-    if (master_ >= 0) {
-        close(master_);
-    }
 }
 
 void PtySession::pump(std::chrono::milliseconds wait) {
-    if (master_ < 0) {
+    if (!master_) {
         return;
     }
-    pollfd fd{master_, POLLIN, 0};
+    pollfd fd{master_.get(), POLLIN, 0};
     if (poll(&fd, 1, static_cast<int>(wait.count())) <= 0) {
         return;
     }
     char buffer[4096];
     for (;;) {
-        const ssize_t n = read(master_, buffer, sizeof buffer);
+        const ssize_t n = read(master_.get(), buffer, sizeof buffer);
         if (n <= 0) {
             return;
         }
@@ -159,7 +168,7 @@ bool PtySession::wait_for(std::string_view text, std::chrono::milliseconds timeo
 void PtySession::type(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = write(master_.get(), bytes.data() + done, bytes.size() - done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/unique_fd.h"
+
 namespace test_support {
 
 // A pseudo-terminal pair held by the test itself, for code that runs in the test's own
@@ -23,7 +25,7 @@ class PseudoTerminal {
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     // The terminal side, as a program sees it.
-    int terminal_fd() const { return terminal_; }
+    int terminal_fd() const { return terminal_.get(); }
     // What was written to the terminal, once nothing more arrives for a moment.
     std::string take_output();
     // Types `bytes` as if at the keyboard.
@@ -34,8 +36,8 @@ class PseudoTerminal {
     void hang_up();
 
   private:
-    int controller_ = -1;
-    int terminal_ = -1;
+    suite::UniqueFd controller_;
+    suite::UniqueFd terminal_;
 };
 
 // The parts of two terminal modes that the terminal acts on.
@@ -73,7 +75,7 @@ class PtySession {
     // Reads whatever the terminal has, waiting at most `wait`.
     void pump(std::chrono::milliseconds wait);
 
-    int master_ = -1;
+    suite::UniqueFd master_;
     pid_t child_ = -1;
     bool reaped_ = false;
     int status_ = 0;

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
@@ -39,6 +42,16 @@ TEST(RunProcess, GivesStdinAsARegularFileOrClosed) {
                    .kind = StdinKind::closed})
                   .out,
               "1\n");
+}
+
+// Started on the test's own output instead, the program would write into the test's log
+// and leave the result empty as if it had written nothing.
+TEST(RunProcess, AnOutputFileThatCannotBeOpenedStartsNoProgram) {
+    const auto result = run(
+        {.program = "/bin/echo", .args = {"lost"}, .stdout_path = "/nonexistent/directory/out"});
+    EXPECT_EQ(result.exit_code, 127);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "cannot open standard output /nonexistent/directory/out\n");
 }
 
 TEST(RunProcess, MovesLargeAmountsBothWaysWithoutDeadlock) {
@@ -75,6 +88,18 @@ TEST(RunProcess, AProgramPastItsTimeIsKilledWithWhatItStartedAndTheTestFails) {
                             "did not end within 300 ms");
     EXPECT_EQ(result.exit_code, -SIGKILL);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+// A program that held an end of a terminal the test holds would keep that terminal from
+// ever hanging up while the program lives.
+TEST(RunProcess, AProgramInheritsNoneOfTheTestsTerminals) {
+    test_support::PseudoTerminal terminal;
+    PtySession session("/bin/cat");
+    const char* terminal_name = ttyname(terminal.terminal_fd());
+    ASSERT_NE(terminal_name, nullptr);
+    const auto held = run({.program = "/bin/ls", .args = {"-l", "/proc/self/fd/"}}).out;
+    EXPECT_EQ(held.find(std::string(terminal_name) + "\n"), std::string::npos) << held;
+    EXPECT_EQ(held.find("ptmx"), std::string::npos) << held;
 }
 
 TEST(PtySession, TypedLineIsEchoedAndRead) {
