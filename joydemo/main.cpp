@@ -176,6 +176,12 @@ int main(int argc, char** argv) {
                                        look_at_the_terminal_again);
     clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
+    // A frame that waits for a terminal whose output is stopped still lets the keys in,
+    // so that a second Ctrl+C ends the program there as anywhere.
+    session.watch_input_while_output_waits([&keyboard] {
+        keyboard.on_wake();
+        return keyboard.wake_fd() >= 0;
+    });
     joydemo::LinuxJoystick joystick(found.path, std::move(found.device), clock, found.rule);
     clock.add_wake_source(joystick, &joystick);
     joydemo::TerminalSpeaker speaker(session);

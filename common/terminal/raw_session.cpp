@@ -9,8 +9,11 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -463,8 +466,51 @@ RawSession::~RawSession() {
     }
 }
 
+void RawSession::watch_input_while_output_waits(std::function<bool()> take_input) {
+    take_input_ = std::move(take_input);
+    if (!output_is_terminal_ || waiting_output_) {
+        return;
+    }
+    // The same terminal, as /proc names the open output, in an open file of its own that
+    // does not block; checked to be the same device, else the output is written as it is.
+    const std::string opened_output = "/proc/self/fd/" + std::to_string(output_fd_);
+    suite::UniqueFd twin(
+        ::open(opened_output.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat output_status {};
+    struct stat twin_status {};
+    if (twin && ::fstat(output_fd_, &output_status) == 0 &&
+        ::fstat(twin.get(), &twin_status) == 0 && S_ISCHR(twin_status.st_mode) &&
+        twin_status.st_rdev == output_status.st_rdev) {
+        waiting_output_ = std::move(twin);
+    }
+}
+
 bool RawSession::write(std::string_view bytes) {
-    return write_all(output_fd_, bytes);
+    if (!waiting_output_) {
+        return write_all(output_fd_, bytes);
+    }
+    bool watch_input = static_cast<bool>(take_input_);
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(waiting_output_.get(), bytes.data(), bytes.size());
+        if (count > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count >= 0 || errno != EAGAIN) {
+            return false;
+        }
+        std::array<pollfd, 2> watched{
+            {{waiting_output_.get(), POLLOUT, 0}, {input_fd_, POLLIN, 0}}};
+        const nfds_t count_watched = watch_input ? 2 : 1;
+        if (::poll(watched.data(), count_watched, -1) > 0 && watch_input &&
+            watched[1].revents != 0) {
+            watch_input = take_input_();
+        }
+    }
+    return true;
 }
 
 void RawSession::enter_full_screen() {

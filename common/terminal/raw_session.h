@@ -17,8 +17,11 @@
 // one session at a time.
 #pragma once
 
+#include <functional>
 #include <string_view>
 #include <system_error>
+
+#include "common/unique_fd.h"
 
 namespace terminal {
 
@@ -80,6 +83,12 @@ class RawSession {
 
     // Writes all of `bytes` to the terminal at once; false when it took not all of them.
     [[nodiscard]] bool write(std::string_view bytes);
+    // While a write waits for a terminal that takes nothing (its output stopped, a
+    // flow-controlled line), the input is watched too and `take_input` called when it has
+    // something, so that the program takes its keys meanwhile (among them a second Ctrl+C
+    // that ends it); it returns whether the input is to be watched on. Without it, a
+    // write waits for the output alone.
+    void watch_input_while_output_waits(std::function<bool()> take_input);
     // The alternate screen, as full-screen programs use, with the cursor hidden.
     void enter_full_screen();
     bool full_screen() const;
@@ -110,6 +119,10 @@ class RawSession {
     int input_fd_;
     int output_fd_;
     bool output_is_terminal_ = false;
+    // The terminal opened once more, without blocking, for the writes that watch the
+    // input; its own open file, since the one of the output is shared with the shell.
+    suite::UniqueFd waiting_output_;
+    std::function<bool()> take_input_;
 };
 
 // Puts the terminal of the session under way back (if any) and ends the process by

@@ -86,6 +86,28 @@ TEST(RawSession, OutputProcessingStaysWhereTheProgramWritesPlainLineFeeds) {
     EXPECT_EQ(terminal.take_output(), "a\r\nb");
 }
 
+TEST(RawSession, AWriteThatWaitsForStoppedOutputTakesTheKeysMeanwhile) {
+    PseudoTerminal terminal;
+    RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+    terminal.take_output();
+    // A pseudo-terminal whose output is stopped takes no byte at all.
+    ASSERT_EQ(tcflow(terminal.terminal_fd(), TCOOFF), 0);
+    terminal.type("k");
+    int takes = 0;
+    session.watch_input_while_output_waits([&] {
+        char key = 0;
+        EXPECT_EQ(read(terminal.terminal_fd(), &key, 1), 1);
+        EXPECT_EQ(key, 'k');
+        ++takes;
+        // Someone starts the output again, as the program's way out would not wait for.
+        EXPECT_EQ(tcflow(terminal.terminal_fd(), TCOON), 0);
+        return true;
+    });
+    EXPECT_TRUE(session.write("frame"));
+    EXPECT_EQ(takes, 1);
+    EXPECT_EQ(terminal.take_output(), "frame");
+}
+
 TEST(RawSession, AResizeAsksForARepaintAndWakesThePoll) {
     PseudoTerminal terminal;
     RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);

@@ -11,6 +11,7 @@ import termios
 import unittest
 
 from base_cases import JoydemoTerminalTest, program_path
+from js_event import EXTREME
 from screens import calibration_screen, status_line
 from session_script import BEFORE, AFTER
 from tmux_pane import TmuxServer, wait_for
@@ -129,6 +130,48 @@ class JoydemoSecondBreak(SignalTest):
         self.pane.send_keys("C-c")
         self.assertEqual(self.status(), 128 + signal.SIGINT)
         self.assert_terminal_restored()
+
+
+    def test_a_second_ctrl_c_while_a_frame_waits_for_stopped_output_ends_it_by_sigint(self):
+        if WRITE is None:
+            self.skipTest(f"the system call numbers of {os.uname().machine} are not known here")
+        self.begin_case("stopped_break")
+        self.wait_screen(calibration_screen(1), "the calibration screen")
+        self.calibrate()
+        self.finish_calibration()
+        pid = int(self.read_file("pid"))
+        terminal = os.open(self.pane.info("pane_tty"), os.O_RDWR | os.O_NOCTTY)
+        self.addCleanup(os.close, terminal)
+        termios.tcflow(terminal, termios.TCOOFF)
+        self.addCleanup(termios.tcflow, terminal, termios.TCOON)
+        # A pseudo-terminal whose output is stopped takes no byte: the next frame waits in
+        # the write (or, where the keys are watched meanwhile, in its poll).
+        self.stick.set(x=EXTREME)
+        wait_for(lambda: current_system_call(pid) in (WRITE, POLL),
+                 "the frame to wait for the stopped output", on_timeout=self.pane.dump)
+        self.pane.send_keys("C-c")
+        self.pane.send_keys("C-c")
+        wait_for(lambda: not running(pid), "joydemo to end while the output is stopped",
+                 on_timeout=self.pane.dump)
+        termios.tcflow(terminal, termios.TCOON)
+        self.assertEqual(self.status(), 128 + signal.SIGINT)
+        # The mode is back; the screen's sequences may have been given up, as after SIGTERM.
+        self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
+        self.assertEqual(self.read_file("stty_before"), self.read_file("stty_after"))
+
+
+# The numbers of the system calls a frame's write can wait in: write(2) and poll(2), where
+# the clock sleeps in ppoll(2) instead.
+WRITE, POLL = {"x86_64": ("1", "7")}.get(os.uname().machine, (None, None))
+
+
+def current_system_call(pid):
+    """The number of the system call `pid` is in, as /proc shows it, or None."""
+    try:
+        with open(f"/proc/{pid}/syscall", encoding="utf-8") as call:
+            return call.read().split()[0]
+    except (FileNotFoundError, PermissionError, IndexError):
+        return None
 
 
 def running(pid):
