@@ -76,6 +76,8 @@ std::string_view reason(const PlaceTried& place) {
             return " ist keine FIFO.";
         case OpenProblem::no_joystick_device:
             return " ist kein Joystick.";
+        case OpenProblem::read_elsewhere:
+            return " wird schon von einem anderen Programm gelesen, etwa einem zweiten joydemo.";
         case OpenProblem::no_event_devices:
             return " hat keine Event-Ger\x84te (event0, event1, ...).";
         case OpenProblem::other:

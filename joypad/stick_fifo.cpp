@@ -11,12 +11,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/stick_fifo_locks.h"
 #include "common/stick_file_rule.h"
 
 namespace joypad {
@@ -185,11 +185,10 @@ void StickFifo::open_found(const struct stat& found) {
     if (::fstat(fd.get(), &opened) != 0 || !same_file(found, opened) || unfit_fifo(opened, path_)) {
         throw std::runtime_error(path_ + " changed while it was opened");
     }
-    // Two writers would mix their snapshots into records that mean nothing. The FIFO is
-    // the other joypad's then, and stays.
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    // The FIFO is the other joypad's then, and stays.
+    if (!suite::lock_stick_fifo_writer(fd.get())) {
         const int error = errno;
-        if (error == EWOULDBLOCK) {
+        if (suite::held_by_another(error)) {
             // A refusal, not a failed call: no system error text belongs after it.
             throw std::runtime_error("another joypad is sending on " + path_);
         }
@@ -221,7 +220,7 @@ void StickFifo::create() {
     }
     int error = errno;
     read_fd.reset();
-    if (fd && ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (fd && !suite::lock_stick_fifo_writer(fd.get())) {
         error = errno;
         fd.reset();
     }

@@ -58,8 +58,9 @@ class StickFifo {
     // symbolic link, and nobody else may write into it (common/stick_file_rule.h);
     // otherwise, and when another joypad is sending on it, throws std::runtime_error with
     // a message that says so (a refusal, without a system error's text), and
-    // std::system_error when a call fails. A joypad holds an flock on its write end for
-    // as long as it runs; one that is refused leaves the FIFO as it found it.
+    // std::system_error when a call fails. A joypad holds the writer's lock on its write
+    // end (common/stick_fifo_locks.h) for as long as it runs; one that is refused leaves the FIFO
+    // as it found it.
     explicit StickFifo(std::string path);
     // Sends the centred stick with both buttons up, unless that was the last state sent,
     // so that a reader is never left with a pushed stick; removes the FIFO if it made it

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/stick_fifo_locks.h"
 #include "common/stick_file_rule.h"
 
 namespace joydemo {
@@ -135,6 +136,13 @@ OpenedDevice open_joystick_device(const std::string& path, OpenRule rule, EventD
         opened.problem = status.st_uid == ::getuid() || status.st_uid == 0
                              ? OpenProblem::none
                              : OpenProblem::foreign_owner;
+    }
+    // Two readers of one FIFO would each take half of the records, and neither would see
+    // every button let go.
+    if (opened.problem == OpenProblem::none && S_ISFIFO(status.st_mode) &&
+        !suite::lock_stick_fifo_reader(owned.get())) {
+        opened.problem =
+            suite::held_by_another(errno) ? OpenProblem::read_elsewhere : OpenProblem::other;
     }
     if (opened.problem != OpenProblem::none) {
         return opened;

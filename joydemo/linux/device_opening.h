@@ -29,6 +29,7 @@ enum class OpenProblem {
     no_joystick_device,  // an event device, or the input device behind a js node, that
                          // is no joystick by what it has (see PlaceTried::seen)
     no_event_devices,    // a folder of event devices that holds none
+    read_elsewhere,      // a FIFO that another reader (a second joydemo) holds
     other,               // any other failure to open
 };
 

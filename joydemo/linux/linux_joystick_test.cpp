@@ -1,5 +1,6 @@
 #include "joydemo/linux/linux_joystick.h"
 
+#include "common/stick_fifo_locks.h"
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/testing/manual_clock.h"
 #include "tests/support/temporary_directory.h"
@@ -310,6 +311,21 @@ TEST_F(JoystickFiles, WhatMayBeOpenedAsAJoystick) {
         EXPECT_EQ(open_joystick_device(in_directory("unreadable"), OpenRule::any_device).problem,
                   OpenProblem::no_permission);
     }
+}
+
+TEST_F(JoystickFifo, AFifoHasOneReaderBesideItsWriter) {
+    // joypad holds the writer's lock; the first joydemo the reader's, a second is refused
+    // until the first is gone.
+    make_fifo();
+    open_writer();
+    ASSERT_TRUE(suite::lock_stick_fifo_writer(writer_));
+    LinuxJoystick first(path_, clock_, OpenRule::own_fifo);
+    EXPECT_GE(first.wake_fd(), 0);
+    EXPECT_EQ(open_joystick_device(path_, OpenRule::own_fifo).problem, OpenProblem::read_elsewhere);
+    EXPECT_EQ(open_joystick_device(path_, OpenRule::any_device).problem,
+              OpenProblem::read_elsewhere);
+    send(record(JS_EVENT_BUTTON, 0, 1));
+    EXPECT_TRUE(first.sample().buttons[0]) << "every record reaches the one reader";
 }
 
 TEST(LinuxJoystick, ATerminalAsTheJoystickNeverBecomesTheControllingOne) {

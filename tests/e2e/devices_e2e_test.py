@@ -1,15 +1,16 @@
 """joydemo meeting devices that are not a plain joystick: one that never runs dry, a FIFO
-flooded by two writers, a FIFO replaced under a running joydemo, and joypad's FIFO found
-at its default path without naming it."""
+flooded by two writers, a FIFO replaced under a running joydemo, a FIFO that a joydemo
+already reads, and joypad's FIFO found at its default path without naming it."""
 
 import glob
 import os
 import select
+import subprocess
 import threading
 import time
 import unittest
 
-from base_cases import JoydemoTerminalTest, cpu_seconds
+from base_cases import JoydemoTerminalTest, cpu_seconds, text_lines
 from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_record
 from screens import LOWER_RIGHT, NO_JOYSTICK, calibration_screen, screen
 from session_script import write_session_script, BEFORE, AFTER
@@ -20,6 +21,7 @@ from virtual_stick import VirtualStick
 # end spins a whole core. The bound lies far from both.
 CPU_SHARE_LIMIT = 0.5
 CPU_WINDOW_S = 2.0
+PROGRAM_TIMEOUT_S = 20.0
 
 
 def opened_inodes(pid):
@@ -156,6 +158,31 @@ class ReplacedFifo(DevicesTest):
         self.addCleanup(stick.close)
         self.wait_reads(pid, self.device)
 
+        stick.set(x=-EXTREME, y=-EXTREME)
+        stick.press_and_release()
+        self.pane.wait_for_row(11, LOWER_RIGHT[0])
+        stick.set(x=EXTREME, y=EXTREME)
+        self.break_at_next_text(stick, release=False)
+        self.assert_ended_and_restored()
+
+
+class SecondReader(DevicesTest):
+    def test_a_second_joydemo_on_the_fifo_is_refused_and_the_first_keeps_every_record(self):
+        stick = VirtualStick(self.device)
+        self.addCleanup(stick.close)
+        self.start_with({"JOYDEMO_DEVICE": self.device})
+        self.wait_screen(calibration_screen(1), "the calibration screen")
+        self.wait_reads(self.joydemo_pid(), self.device)
+
+        env = dict(os.environ, JOYDEMO_DEVICE=self.device)
+        second = subprocess.run([self.joydemo], input=b"x", capture_output=True, env=env,
+                                timeout=PROGRAM_TIMEOUT_S)
+        self.assertEqual((second.returncode, text_lines(second.stdout)), (0, NO_JOYSTICK))
+        self.assertEqual(text_lines(second.stderr),
+                         [f"joydemo: {self.device} wird schon von einem anderen Programm"
+                          " gelesen, etwa einem zweiten joydemo."])
+
+        # The press and its release both reach the first: the calibration goes on.
         stick.set(x=-EXTREME, y=-EXTREME)
         stick.press_and_release()
         self.pane.wait_for_row(11, LOWER_RIGHT[0])
