@@ -37,6 +37,16 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def voluntary_switches(pid):
+    """How often process `pid` has given up the processor so far: each wait in poll or
+    sleep, and each read of a FUSE node, which waits for the filesystem's answer."""
+    with open(f"/proc/{pid}/status", encoding="ascii") as source:
+        for line in source:
+            if line.startswith("voluntary_ctxt_switches:"):
+                return int(line.split()[1])
+    raise AssertionError(f"no voluntary_ctxt_switches in /proc/{pid}/status")
+
+
 def text_lines(data):
     """Lines a program wrote into a pipe (code page 437, CR LF)."""
     text = data.decode("cp437")

@@ -67,11 +67,15 @@ def unavailable_reason(filesystem):
 class EventDevice:
     """A device as the filesystem's description text gives it (see
     tests/evdev_fs/device.h): `axes` maps a code to (min, max, fuzz, flat, resolution,
-    value), `flood` is a list of (type, code, value) that every read gets without end."""
+    value), `flood` is a list of (type, code, value) that every read gets without end.
+    The liars: `lie_readable` polls readable with nothing queued, `dribble` is the bytes
+    (1..23) every read gives, never a whole record; `read_errors` is (errno name, count):
+    that many reads of the node, by any reader, fail with it before reads work again."""
 
     def __init__(self, name, bus=0x03, vendor=0, product=0, version=0, phys=None,
                  uniq=None, props=(), keys=(), axes=None, relative=(), misc=(),
-                 ioctl_error=None, open_error=None, flood=()):
+                 ioctl_error=None, open_error=None, flood=(), lie_readable=False,
+                 dribble=None, read_errors=None):
         self.name = name
         self.id = (bus, vendor, product, version)
         self.phys, self.uniq = phys, uniq
@@ -79,6 +83,7 @@ class EventDevice:
         self.axes = axes or {}
         self.ioctl_error, self.open_error = ioctl_error, open_error
         self.flood = flood
+        self.lie_readable, self.dribble, self.read_errors = lie_readable, dribble, read_errors
 
     def description(self):
         lines = [f"name {self.name}", "id " + " ".join(f"{part:#x}" for part in self.id)]
@@ -91,6 +96,12 @@ class EventDevice:
         lines += [f"abs {code} " + " ".join(str(value) for value in info)
                   for code, info in sorted(self.axes.items())]
         lines += [f"flood {kind} {code} {value}" for kind, code, value in self.flood]
+        if self.lie_readable:
+            lines.append("lie_readable")
+        if self.dribble is not None:
+            lines.append(f"dribble {self.dribble}")
+        if self.read_errors is not None:
+            lines.append("read_errors {} {}".format(*self.read_errors))
         return "\n".join(lines) + "\n"
 
 

@@ -1,9 +1,9 @@
 """The test input devices themselves: event nodes served by fake_input_fs over
 /dev/input in a private mount namespace answer a reader there as a kernel's nodes do
 (the evdev ioctls, records through poll and blocking reads, ENODEV and a hang-up after
-an unplug, inotify on plug-in and unplug), and a program in a tmux pane there runs on
-the namespace's own terminals. Skipped, with the reason, where FUSE or namespaces
-cannot be had."""
+an unplug, inotify on plug-in and unplug, the ways a description makes a node fail or
+lie), and a program in a tmux pane there runs on the namespace's own terminals.
+Skipped, with the reason, where FUSE or namespaces cannot be had."""
 
 import os
 import select
@@ -142,6 +142,37 @@ class ServedNodes(unittest.TestCase):
             self.assertTrue(self.probe.call("poll", flood, 0)["revents"] & select.POLLIN)
             data = bytes.fromhex(self.probe.call("read", flood, 10 * RECORD_SIZE)["data"])
             self.assertEqual(input_records(data), [(EV_MSC, 4, 9), (EV_SYN, SYN_REPORT, 0)] * 5)
+
+    def test_liars_and_a_node_that_fails_a_few_reads(self):
+        self.devices.plug("event0", EventDevice("Liar", keys=(BTN_SOUTH,), lie_readable=True))
+        self.devices.plug("event1", EventDevice("Dribbler", keys=(BTN_SOUTH,), dribble=5))
+        self.devices.plug("event2", EventDevice("Faltering", keys=(BTN_SOUTH,),
+                                                read_errors=("EIO", 2)))
+        # Readable by its poll, empty to its read; what is fed still comes through.
+        liar = self.open("event0")
+        self.assertTrue(self.probe.call("poll", liar, 0)["revents"] & select.POLLIN)
+        self.assertEqual(self.probe.call("read", liar, READ_SIZE), {"errno": "EAGAIN"})
+        self.devices.feed("event0", report((EV_KEY, BTN_SOUTH, 1)))
+        self.assertEqual(input_records(bytes.fromhex(
+            self.probe.call("read", liar, READ_SIZE)["data"])),
+            [(EV_KEY, BTN_SOUTH, 1), (EV_SYN, SYN_REPORT, 0)])
+        self.assertTrue(self.probe.call("poll", liar, 0)["revents"] & select.POLLIN)
+        # Five bytes a read, however much is asked for or fed, and readable for ever.
+        dribbler = self.open("event1", nonblock=False)
+        self.devices.feed("event1", report((EV_KEY, BTN_SOUTH, 1)))
+        for _ in range(6):
+            self.assertTrue(self.probe.call("poll", dribbler, 0)["revents"] & select.POLLIN)
+            self.assertEqual(self.probe.call("read", dribbler, READ_SIZE), {"data": "00" * 5})
+        # The failures are the node's: one reader takes the first, another the second.
+        first, second = self.open("event2"), self.open("event2")
+        self.assertEqual(self.probe.call("read", first, READ_SIZE), {"errno": "EIO"})
+        self.assertEqual(self.probe.call("read", second, READ_SIZE), {"errno": "EIO"})
+        self.assertEqual(self.probe.call("read", first, READ_SIZE), {"errno": "EAGAIN"})
+        self.devices.feed("event2", report((EV_KEY, BTN_SOUTH, 1)))
+        for fd in (first, second):
+            self.assertEqual(input_records(bytes.fromhex(
+                self.probe.call("read", fd, READ_SIZE)["data"])),
+                [(EV_KEY, BTN_SOUTH, 1), (EV_SYN, SYN_REPORT, 0)])
 
 
 class ProgramInTheNamespace(JoydemoEventDeviceTest):

@@ -145,6 +145,18 @@ void parse_field(Device& device, std::string_view line,
         event.code = parse_in_range<__u16>(words[2], 0, 0xffff);
         event.value = parse_in_range<__s32>(words[3], INT32_MIN, INT32_MAX);
         device.flood.push_back(event);
+    } else if (keyword == "lie_readable") {
+        need(0, 0);
+        device.lie_readable = true;
+    } else if (keyword == "dribble") {
+        need(1, 1);
+        // At least a byte, or a read would say the end of the file; less than an event,
+        // or it would hand out whole records.
+        device.dribble = parse_in_range<std::size_t>(words[1], 1, sizeof(input_event) - 1);
+    } else if (keyword == "read_errors") {
+        need(2, 2);
+        device.read_error = parse_errno(words[1]);
+        device.failing_reads = parse_in_range<long>(words[2], 0, INT32_MAX);
     } else {
         throw std::invalid_argument("unknown field");
     }
@@ -318,6 +330,18 @@ void apply_event(Device& device, const input_event& event) {
     } else if (event.type == EV_ABS && event.code < ABS_CNT) {
         device.absinfo[event.code].value = event.value;
     }
+}
+
+int take_read_error(Device& device) {
+    if (device.failing_reads == 0) {
+        return 0;
+    }
+    --device.failing_reads;
+    return device.read_error;
+}
+
+bool always_readable(const Device& device) {
+    return device.lie_readable || device.dribble != 0 || !device.flood.empty();
 }
 
 }  // namespace evdev_fs

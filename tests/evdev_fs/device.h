@@ -34,6 +34,15 @@ struct Device {
     int open_error = 0;
     // A device that never runs dry: every read gets these events over and over.
     std::vector<input_event> flood;
+    // Devices that lie, for a reader that must not spin on them: one whose poll says
+    // readable while a read finds nothing queued (lie_readable), and one that hands out
+    // dribble bytes of zeros a read, never a whole event, without end (0: none).
+    bool lie_readable = false;
+    std::size_t dribble = 0;
+    // The next failing_reads reads, over all readers, fail with read_error, as a pad out
+    // of reach for a moment fails with EIO; then reads work again.
+    int read_error = 0;
+    long failing_reads = 0;
 };
 
 // Reads a description: one field a line, "#" starts a comment line.
@@ -42,6 +51,10 @@ struct Device {
 //   abs CODE MIN MAX [FUZZ FLAT RESOLUTION VALUE]
 //   ioctl_error ERRNO | open_error ERRNO      (a name such as EIO, or a number)
 //   flood TYPE CODE VALUE                     (one line for each event of the pattern)
+//   lie_readable                              (poll always says POLLIN)
+//   dribble COUNT                             (1..23 bytes a read, poll always POLLIN;
+//                                              it takes the place of queue and flood)
+//   read_errors ERRNO COUNT                   (the next COUNT reads fail with ERRNO)
 // Numbers are decimal or 0x hexadecimal. Throws std::invalid_argument naming the line.
 Device parse_device(std::string_view text);
 
@@ -56,5 +69,11 @@ IoctlAnswer answer_ioctl(const Device& device, unsigned int command, std::span<c
 
 // The state change one event makes, as the input core keeps it for the ioctls.
 void apply_event(Device& device, const input_event& event);
+
+// The error the next read of the device fails with (0: none), counted off.
+int take_read_error(Device& device);
+
+// Whether a poll says the device is readable though nothing may be queued.
+bool always_readable(const Device& device);
 
 }  // namespace evdev_fs

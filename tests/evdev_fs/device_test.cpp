@@ -141,10 +141,35 @@ TEST(EvdevDevice, ReadsFloodPatternsAndAbsurdRanges) {
     EXPECT_EQ(x.maximum, 10);
 }
 
+// The liars a reader must not spin on, and a node that fails a few reads and recovers:
+// the count is the node's, so every read takes one off until none is left.
+TEST(EvdevDevice, ReadsTheWaysADeviceLiesOrFails) {
+    Device pad = parse_device(std::string(pad_description) + "read_errors EIO 2\n");
+    EXPECT_FALSE(always_readable(pad));
+    EXPECT_EQ(take_read_error(pad), EIO);
+    EXPECT_EQ(take_read_error(pad), EIO);
+    EXPECT_EQ(take_read_error(pad), 0);
+    EXPECT_EQ(take_read_error(pad), 0);
+    Device never = parse_device("read_errors 19 0\n");
+    EXPECT_EQ(take_read_error(never), 0);
+
+    EXPECT_TRUE(always_readable(parse_device("lie_readable\n")));
+    EXPECT_TRUE(always_readable(parse_device("flood 0 0 0\n")));
+    const Device dribbling = parse_device("dribble 23\n");
+    EXPECT_EQ(dribbling.dribble, 23U);
+    EXPECT_TRUE(always_readable(dribbling));
+    EXPECT_EQ(parse_device("dribble 1\n").dribble, 1U);
+}
+
 TEST(EvdevDevice, NamesTheLineOfAFaultyDescription) {
-    for (const char* text : {"name x\nkey 304 high\n", "name x\nabs 0 1\n", "name x\nkey 768\n",
-                             "name x\nshape round\n", "name x\nid 3 1 2\n", "name x\nabs 64 0 1\n",
-                             "name x\nioctl_error EWHATEVER\n"}) {
+    for (const char* text :
+         {"name x\nkey 304 high\n", "name x\nabs 0 1\n", "name x\nkey 768\n",
+          "name x\nshape round\n", "name x\nid 3 1 2\n", "name x\nabs 64 0 1\n",
+          "name x\nioctl_error EWHATEVER\n",
+          // A dribble of none would read as the end, one of a whole event or more would
+          // hand out records.
+          "name x\ndribble 0\n", "name x\ndribble 24\n", "name x\nlie_readable yes\n",
+          "name x\nread_errors EIO\n", "name x\nread_errors EIO -1\n"}) {
         try {
             parse_device(text);
             ADD_FAILURE() << "taken: " << text;

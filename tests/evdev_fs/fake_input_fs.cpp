@@ -7,13 +7,16 @@
 // with O_CREAT) plugs in the device described in DESCRIPTIONS/eventN.device (see
 // device.h), unlinking it unplugs it; both go through the VFS, so inotify on the mount
 // sees them as it sees udev's. What is written to a node reaches every reader of it, as
-// events written to a kernel node do. "ready" on standard output says the mount is up.
+// events written to a kernel node do. A description may make a node misbehave (see
+// device.h): fail its opens, ioctls or some reads, flood, or lie in its poll. "ready" on
+// standard output says the mount is up.
 #define FUSE_USE_VERSION 35
 #include <fuse_lowlevel.h>
 
 #include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -137,7 +140,15 @@ void notify_poll(Client& client) {
 
 // Answers a read from what the client may read now; false when there is nothing.
 bool answer_read(fuse_req_t request, Client& client, std::size_t size) {
-    const std::vector<input_event>& flood = client.node->device.flood;
+    const Device& device = client.node->device;
+    if (device.dribble != 0) {
+        // Zeros, as a driver that stumbled might hand out: what matters is that they never
+        // make up a whole record in one read, so a reader must keep what came.
+        const std::vector<char> bytes(std::min(device.dribble, size), '\0');
+        fuse_reply_buf(request, bytes.data(), bytes.size());
+        return true;
+    }
+    const std::vector<input_event>& flood = device.flood;
     std::vector<input_event> events;
     if (!flood.empty()) {
         const std::size_t count = std::min(size / event_size, flood_read_limit);
@@ -393,6 +404,11 @@ void do_read(fuse_req_t request, fuse_ino_t /*inode*/, std::size_t size, off_t /
         fuse_reply_err(request, EINVAL);
         return;
     }
+    // Counted at the call, whoever makes it: the device failed, not one reader's file.
+    if (const int error = evdev_fs::take_read_error(client.node->device); error != 0) {
+        fuse_reply_err(request, error);
+        return;
+    }
     if (answer_read(request, client, size)) {
         return;
     }
@@ -467,7 +483,7 @@ void do_poll(fuse_req_t request, fuse_ino_t /*inode*/, fuse_file_info* file,
         return;
     }
     unsigned int events = POLLOUT | POLLWRNORM;
-    if (client.readable != 0 || !client.node->device.flood.empty()) {
+    if (client.readable != 0 || evdev_fs::always_readable(client.node->device)) {
         events |= POLLIN | POLLRDNORM;
     }
     fuse_reply_poll(request, events);
