@@ -92,6 +92,16 @@ class JoydemoTerminalTest(unittest.TestCase):
         wait_for(lambda: os.path.exists(path), "joydemo to end", on_timeout=self.pane.dump)
         return int(self.read_file("joydemo.status1"))
 
+    def end_by_two_breaks(self):
+        """Two Ctrl+C at a wait that writes nothing: the first waits for a text, the second
+        ends joydemo at once, as Ctrl+C ends any other program (status 130, mode back)."""
+        self.pane.send_keys("C-c")
+        self.pane.send_keys("C-c")
+        self.assertEqual(self.exit_status(), 130)
+        self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
+        self.assertEqual(self.read_file("joydemo.stty_before"),
+                         self.read_file("joydemo.stty_after1"))
+
     def assert_ended_and_restored(self):
         """Status 0, and the terminal as joydemo found it: the screen as before with the
         next line under it, cursor shown, full-screen view left, colours and mode back."""

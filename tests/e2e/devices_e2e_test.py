@@ -106,6 +106,16 @@ class DevicesTest(JoydemoTerminalTest):
         wait_for(lambda: os.stat(path).st_ino in opened_inodes(pid),
                  f"joydemo to have {path} open", on_timeout=self.pane.dump)
 
+    def first_corner_then_break(self, stick):
+        """The upper left confirmed, which only a reader of every record sees (the press
+        and its release), then Ctrl+C and the end at the next text."""
+        stick.set(x=-EXTREME, y=-EXTREME)
+        stick.press_and_release()
+        self.pane.wait_for_row(11, LOWER_RIGHT[0])
+        stick.set(x=EXTREME, y=EXTREME)
+        self.break_at_next_text(stick, release=False)
+        self.assert_ended_and_restored()
+
     def break_at_next_text(self, stick, release=True):
         """Ctrl+C, then a press (and its release, where the program waits for it): the
         program ends at the text that follows, as on Ctrl+Break."""
@@ -157,13 +167,7 @@ class ReplacedFifo(DevicesTest):
         stick = VirtualStick(self.device)
         self.addCleanup(stick.close)
         self.wait_reads(pid, self.device)
-
-        stick.set(x=-EXTREME, y=-EXTREME)
-        stick.press_and_release()
-        self.pane.wait_for_row(11, LOWER_RIGHT[0])
-        stick.set(x=EXTREME, y=EXTREME)
-        self.break_at_next_text(stick, release=False)
-        self.assert_ended_and_restored()
+        self.first_corner_then_break(stick)
 
 
 class SecondReader(DevicesTest):
@@ -183,12 +187,7 @@ class SecondReader(DevicesTest):
                           " gelesen, etwa einem zweiten joydemo."])
 
         # The press and its release both reach the first: the calibration goes on.
-        stick.set(x=-EXTREME, y=-EXTREME)
-        stick.press_and_release()
-        self.pane.wait_for_row(11, LOWER_RIGHT[0])
-        stick.set(x=EXTREME, y=EXTREME)
-        self.break_at_next_text(stick, release=False)
-        self.assert_ended_and_restored()
+        self.first_corner_then_break(stick)
 
 
 class Discovery(DevicesTest):

@@ -16,7 +16,6 @@ from input_event import (ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB, EV_ABS, EV_
 from sample_devices import (ABSURD, ABSURD_REASON, ACCELEROMETER, BROKEN, BYTE_STICK, KEYBOARD,
                             LOCKED, MOUSE, NON_JOYSTICKS, NON_JOYSTICK_REASONS, PAD, PAD_AXIS)
 from screens import NO_JOYSTICK, calibration_screen
-from session_script import AFTER
 from tmux_pane import wait_for
 
 # A program that waits sleeps between the 18.2 Hz ticks; one that reads a device without
@@ -110,14 +109,7 @@ class FloodingPad(EventDeviceTerminalTest):
         time.sleep(CPU_WINDOW_S)  # the window measured over, not a wait for joydemo
         share = (cpu_seconds(pid) - start_cpu) / (time.monotonic() - start)
         self.assertLess(share, CPU_SHARE_LIMIT, f"joydemo took {share:.0%} of a core")
-        # The first Ctrl+C waits for a text that the wait for a button never writes; the
-        # second ends the program at once, as Ctrl+C ends any other.
-        self.pane.send_keys("C-c")
-        self.pane.send_keys("C-c")
-        self.assertEqual(self.exit_status(), 130)
-        self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
-        self.assertEqual(self.read_file("joydemo.stty_before"),
-                         self.read_file("joydemo.stty_after1"))
+        self.end_by_two_breaks()
 
 
 class ReportAndList(EventDeviceRunTest):

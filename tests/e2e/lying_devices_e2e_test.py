@@ -13,7 +13,6 @@ from input_devices import EventDevice
 from input_event import ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB
 from sample_devices import PAD, PAD_AXIS
 from screens import LOWER_RIGHT, calibration_screen, help_rows
-from session_script import AFTER
 from virtual_stick import PRESS_S
 
 # joydemo waits between the 18.2 Hz ticks. A device that wakes it for nothing without
@@ -72,14 +71,8 @@ class DribblingBytes(CheapWhileLying, EventDeviceTerminalTest):
 
     def still_works(self, stick):
         # Its records are never read, so no button calibrates it; Ctrl+C ends joydemo as
-        # on the flooding pad: the first waits for a text the wait for a button never
-        # writes, the second ends it at once.
-        self.pane.send_keys("C-c")
-        self.pane.send_keys("C-c")
-        self.assertEqual(self.exit_status(), 130)
-        self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
-        self.assertEqual(self.read_file("joydemo.stty_before"),
-                         self.read_file("joydemo.stty_after1"))
+        # on the flooding pad.
+        self.end_by_two_breaks()
 
 
 class PadThatFailedARead(EventDeviceTerminalTest):
