@@ -61,6 +61,9 @@ ABSURD = EventDevice("Test Absurd Pad", keys=(BTN_SOUTH, BTN_EAST),
                      axes={ABS_X: axis(100, 100), ABS_Y: PAD_AXIS})
 LOCKED = EventDevice("Test Locked Pad", keys=(BTN_SOUTH, BTN_EAST),
                      axes={ABS_X: PAD_AXIS, ABS_Y: PAD_AXIS}, open_error="EACCES")
+# A name that, shown from the report later, would clear the screen (U+009B, CSI) and
+# turn the rest of its line around (U+202E, the right-to-left override).
+MISCHIEVOUS = EventDevice("\u009b2J Keyboard\u202e", keys=KEYBOARD.keys, axes=KEYBOARD.axes)
 
 
 def text_lines(data):
@@ -292,7 +295,9 @@ class ReportAndList(JoydemoEventDeviceTest):
             (LOCKED, " darf nicht gelesen werden. Eingabegeräte gehören meist der Gruppe"
                      " input: sudo usermod -aG input $USER, dann neu anmelden; oder joydemo in"
                      " einer Anmeldung am Rechner selbst starten, der die Joysticks zugeteilt"
-                     " sind.")]
+                     " sind."),
+            # Each control one "?", into the pipe as at a terminal.
+            (MISCHIEVOUS, ' ("?2J Keyboard?") ist ein Keyboard, kein Joystick.')]
         self.plug_all([device for device, _ in cases])
         result = self.run_joydemo(stdin=b"x")
         self.assertEqual((result.returncode, text_lines(result.stdout)), (0, NO_JOYSTICK),
