@@ -8,16 +8,23 @@
 namespace suite {
 namespace {
 
-bool is_control(std::uint8_t byte) {
+bool is_c0_or_del(std::uint8_t byte) {
     return byte < 0x20 || byte == 0x7F;
 }
 
-// The length of the well-formed UTF-8 character at the start of `bytes` that is neither
-// a control nor a C1 character, or 0.
-std::size_t printable_utf8_length(std::string_view bytes) {
-    const std::optional<cp437::Utf8Character> character = cp437::decode_utf8(bytes);
-    // Below U+00A0 are ASCII and the C0 and C1 controls.
-    return character && character->code_point >= 0xA0 ? character->length : 0;
+// The marks that reorder the text shown after them: a right-to-left override makes the
+// rest of a line read backwards, so that a name could pass for another or hide the
+// message's own words.
+bool is_bidirectional_control(char32_t code_point) {
+    return code_point == 0x200E || code_point == 0x200F ||
+           (code_point >= 0x202A && code_point <= 0x202E) ||
+           (code_point >= 0x2066 && code_point <= 0x2069);
+}
+
+bool acts_on_the_text(char32_t code_point) {
+    // Below U+00A0 are ASCII's controls, DEL and the C1 controls.
+    return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0) ||
+           is_bidirectional_control(code_point);
 }
 
 }  // namespace
@@ -25,21 +32,23 @@ std::size_t printable_utf8_length(std::string_view bytes) {
 void append_shown_name(std::string& out, std::string_view name, NameCharset charset) {
     while (!name.empty()) {
         const auto byte = static_cast<std::uint8_t>(name[0]);
-        std::size_t length = 1;
-        bool shown = !is_control(byte);
-        if (byte >= 0x80 && charset == NameCharset::utf8) {
-            length = printable_utf8_length(name);
-            shown = length != 0;
-            length = shown ? length : 1;
-        } else if (byte >= 0x80 && charset == NameCharset::latin1) {
-            shown = byte >= 0xA0;
+        if (charset == NameCharset::latin1) {
+            out += is_c0_or_del(byte) || (byte >= 0x80 && byte < 0xA0) ? '?' : name[0];
+            name.remove_prefix(1);
+            continue;
         }
-        if (shown) {
-            out.append(name.substr(0, length));
-        } else {
-            out += '?';
+        if (const std::optional<cp437::Utf8Character> character = cp437::decode_utf8(name)) {
+            if (acts_on_the_text(character->code_point)) {
+                out += '?';
+            } else {
+                out.append(name.substr(0, character->length));
+            }
+            name.remove_prefix(character->length);
+            continue;
         }
-        name.remove_prefix(length);
+        // No UTF-8 character starts here, and ASCII always is one: a byte from 0x80 on.
+        out += charset == NameCharset::utf8 ? '?' : name[0];
+        name.remove_prefix(1);
     }
 }
 

@@ -1,7 +1,9 @@
-// Names from outside (paths, file names) in a program's messages, in the bytes the
-// system gave them, but with everything that could act on a terminal shown as "?": a
-// name can then neither break its line nor move the cursor, clear the screen or set a
-// title.
+// Names from outside (paths, file names, the names devices give themselves) in a
+// program's messages, in the bytes the system gave them, but with everything that could
+// act on a terminal or on the text around it shown as "?": a name can then neither break
+// its line, move the cursor, clear the screen or set a title, nor turn the rest of its
+// line around. One rule for every place a name goes; only what counts as a character
+// differs, by what the bytes around it are.
 #pragma once
 
 #include <string>
@@ -9,13 +11,22 @@
 
 namespace suite {
 
-// How the bytes of a name are read where it goes.
+// How the bytes of a name are read where it goes. In every form the C0 controls and DEL
+// are "?", and so is, where the name is well-formed UTF-8, each C1 control (U+0080 to
+// U+009F) and each bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to
+// U+2069): each as one "?". The rest is kept byte for byte, except:
 enum class NameCharset {
-    // Into a file or a pipe: only the control bytes (C0 and DEL) are replaced.
+    // Into a file or a pipe, among code page 437 text: bytes that are no UTF-8 are
+    // kept, since there they are letters (0x84 is "ä"), as the program's own text has
+    // them, and so is a sequence cut off at a name's end, which the ASCII that follows a
+    // name in every message cannot complete. Only a name's UTF-8 controls are taken,
+    // which `cat` to a UTF-8 terminal would otherwise carry out.
     bytes,
-    // At a terminal that speaks UTF-8: also malformed UTF-8 and the C1 controls.
+    // At a terminal that speaks UTF-8: also every byte of malformed UTF-8, which a
+    // terminal could read together with what follows.
     utf8,
-    // At a Latin-1 terminal: also the bytes 0x80 to 0x9F, its C1 controls.
+    // At a Latin-1 terminal, whose characters are single bytes: also the bytes 0x80 to
+    // 0x9F, its C1 controls. A UTF-8 control always holds one, so none gets through.
     latin1,
 };
 

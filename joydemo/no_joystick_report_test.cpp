@@ -93,14 +93,14 @@ TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
         "/tmp/pad2\r\n"
         "joydemo: /tmp/pad ist ein symbolischer Link. Eine FIFO oder Datei wird nur unter "
         "ihrem eigenen Namen gelesen.\r\n"
-        "joydemo: /x??[2J\xc3\xa4\xc2\x9b l\x84sst sich nicht \x94"
+        "joydemo: /x??[2J\xc3\xa4? l\x84sst sich nicht \x94"
         "ffnen.\r\n"
         "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n";
     EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
     // At a UTF-8 terminal the text's glyphs in UTF-8, the name's good characters as they
-    // are and each byte of its C1 control as "?".
+    // are and its C1 control as "?".
     std::string at_terminal = no_joystick_report(tried, StreamForm(true, TextEncoding::utf8));
-    EXPECT_NE(at_terminal.find("joydemo: /x??[2J\xc3\xa4?? l\xc3\xa4sst sich nicht \xc3\xb6"
+    EXPECT_NE(at_terminal.find("joydemo: /x??[2J\xc3\xa4? l\xc3\xa4sst sich nicht \xc3\xb6"
                                "ffnen.\r\n"),
               std::string::npos)
         << at_terminal;

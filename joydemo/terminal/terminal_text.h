@@ -37,9 +37,11 @@ class StreamForm {
 
     // Text of the program's own, in code page 437.
     void append_text(std::string& out, std::string_view cp437_text) const;
-    // A name from outside (a path), in the bytes the system gave it. What could act on a
-    // terminal (control codes, at a terminal also malformed or C1 characters) shows as
-    // "?", so that a name can neither break its line nor change the terminal.
+    // A name from outside (a path, a device's name), in the bytes the system gave it, by
+    // the suite's one rule for names (common/shown_name.h) in this stream's form: what
+    // could act on a terminal or turn the line around shows as "?", in a file or pipe as
+    // at the terminal, so that a name can neither break its line nor change the terminal
+    // that shows it, now or when the file is shown later.
     void append_name(std::string& out, std::string_view name) const;
 
   private:

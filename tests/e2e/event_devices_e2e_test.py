@@ -18,6 +18,9 @@ from sample_devices import (ABSURD, ABSURD_REASON, ACCELEROMETER, BROKEN, BYTE_S
 from screens import NO_JOYSTICK, calibration_screen
 from tmux_pane import wait_for
 
+# A name that, shown from the report later, would clear the screen (U+009B, CSI) and
+# turn the rest of its line around (U+202E, the right-to-left override).
+MISCHIEVOUS = EventDevice("\u009b2J Keyboard\u202e", keys=KEYBOARD.keys, axes=KEYBOARD.axes)
 # A program that waits sleeps between the 18.2 Hz ticks; one that reads a device without
 # end spins a whole core. The bound lies far from both.
 CPU_SHARE_LIMIT = 0.5
@@ -123,7 +126,9 @@ class ReportAndList(EventDeviceRunTest):
             (LOCKED, " darf nicht gelesen werden. Eingabegeräte gehören meist der Gruppe"
                      " input: sudo usermod -aG input $USER, dann neu anmelden; oder joydemo in"
                      " einer Anmeldung am Rechner selbst starten, der die Joysticks zugeteilt"
-                     " sind.")]
+                     " sind."),
+            # Each control one "?", into the pipe as at a terminal.
+            (MISCHIEVOUS, ' ("?2J Keyboard?") ist ein Keyboard, kein Joystick.')]
         self.plug_all([device for device, _ in cases])
         result = self.run_joydemo(stdin=b"x")
         self.assertEqual((result.returncode, text_lines(result.stdout)), (0, NO_JOYSTICK),
