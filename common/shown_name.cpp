@@ -47,7 +47,7 @@ void append_shown_name(std::string& out, std::string_view name, NameCharset char
             continue;
         }
         // No UTF-8 character starts here, and ASCII always is one: a byte from 0x80 on.
-        out += charset == NameCharset::utf8 ? '?' : name[0];
+        out += '?';
         name.remove_prefix(1);
     }
 }

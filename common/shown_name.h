@@ -12,21 +12,17 @@
 namespace suite {
 
 // How the bytes of a name are read where it goes. In every form the C0 controls and DEL
-// are "?", and so is, where the name is well-formed UTF-8, each C1 control (U+0080 to
-// U+009F) and each bidirectional control (U+200E, U+200F, U+202A to U+202E, U+2066 to
-// U+2069): each as one "?". The rest is kept byte for byte, except:
+// are "?", and so is each C1 control (U+0080 to U+009F) and each bidirectional control
+// (U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), each as one "?". The rest is
+// kept byte for byte, except:
 enum class NameCharset {
-    // Into a file or a pipe, among code page 437 text: bytes that are no UTF-8 are
-    // kept, since there they are letters (0x84 is "ä"), as the program's own text has
-    // them, and so is a sequence cut off at a name's end, which the ASCII that follows a
-    // name in every message cannot complete. Only a name's UTF-8 controls are taken,
-    // which `cat` to a UTF-8 terminal would otherwise carry out.
-    bytes,
-    // At a terminal that speaks UTF-8: also every byte of malformed UTF-8, which a
-    // terminal could read together with what follows.
+    // At a terminal that speaks UTF-8, and into a file or a pipe, which may reach one
+    // later (`cat report.log`): also every byte of malformed UTF-8, which a terminal
+    // could read together with what follows, and which at an 8-bit terminal may be a
+    // C1 control itself (0x9B is CSI there).
     utf8,
-    // At a Latin-1 terminal, whose characters are single bytes: also the bytes 0x80 to
-    // 0x9F, its C1 controls. A UTF-8 control always holds one, so none gets through.
+    // At a Latin-1 terminal, whose characters are single bytes: the bytes 0x80 to 0x9F,
+    // its C1 controls. A UTF-8 control always holds one, so none gets through.
     latin1,
 };
 

@@ -57,13 +57,10 @@ void StreamForm::append_text(std::string& out, std::string_view cp437_text) cons
 }
 
 void StreamForm::append_name(std::string& out, std::string_view name) const {
-    if (!terminal_) {
-        suite::append_shown_name(out, name, suite::NameCharset::bytes);
-    } else {
-        suite::append_shown_name(out, name,
-                                 encoding_ == TextEncoding::utf8 ? suite::NameCharset::utf8
-                                                                 : suite::NameCharset::latin1);
-    }
+    suite::append_shown_name(out, name,
+                             terminal_ && encoding_ != TextEncoding::utf8
+                                 ? suite::NameCharset::latin1
+                                 : suite::NameCharset::utf8);
 }
 
 }  // namespace joydemo
