@@ -105,84 +105,110 @@ std::string sysfs_event_sibling(const std::string& sysfs_root, const std::string
     return events.empty() ? std::string{} : events.front().substr(1);
 }
 
+namespace {
+
+// A place opened and judged: what the report says of it, and what opened.
+struct JudgedPlace {
+    PlaceTried place;
+    OpenedDevice opened;
+};
+
+// Opens `path` and judges what opened: an event device is a joystick only by what it
+// has, and an event node that does not answer as one is none.
+JudgedPlace open_and_judge(const std::string& path, OpenRule rule, bool event_node,
+                           std::optional<SeenDevice> behind, EventDeviceProbe& probe) {
+    JudgedPlace judged{PlaceTried{path, OpenProblem::none, 0, std::move(behind), event_node},
+                       open_joystick_device(path, rule, probe)};
+    PlaceTried& place = judged.place;
+    place.problem = judged.opened.problem;
+    place.type = judged.opened.type;
+    if (!judged.opened.fd) {
+        return judged;
+    }
+    if (const std::unique_ptr<EventDeviceQueries> queries =
+            probe.event_device(path, judged.opened.fd.get())) {
+        const EventDeviceFacts facts = describe_event_device(*queries);
+        place.event_device = true;
+        place.seen = SeenDevice{facts.identity, facts.kind};
+        if (facts.kind != DeviceKind::joystick) {
+            place.problem = OpenProblem::no_joystick_device;
+        }
+    } else if (event_node) {
+        // Read as js records it would give nothing and keep the joystick after it from
+        // being found.
+        place.seen = SeenDevice{{}, DeviceKind::unanswered};
+        place.problem = OpenProblem::no_joystick_device;
+    }
+    return judged;
+}
+
+// Records the place in `found`, the first joystick as the one taken; true where the
+// search ends there.
+bool record(FoundJoystick& found, JudgedPlace judged, OpenRule rule, bool look_at_all) {
+    const bool joystick = judged.opened.fd && judged.place.problem == OpenProblem::none;
+    const bool first = joystick && !found.device.fd;
+    if (first) {
+        found.path = judged.place.path;
+        found.device = std::move(judged.opened);
+        found.rule = rule;
+    }
+    found.tried.push_back(std::move(judged.place));
+    return found.device.fd && !look_at_all;
+}
+
+// The input device behind the js node at `path`, where it is known: by what its event
+// device answered earlier in this search (`tried`), else by the capabilities sysfs shows.
+std::optional<SeenDevice> input_device_behind(const std::string& path,
+                                              const std::vector<PlaceTried>& tried,
+                                              const std::string& sysfs_root) {
+    const std::string name(base_name(path));
+    if (sysfs_root.empty() || !node_number(name, js_prefix)) {
+        return std::nullopt;
+    }
+    const std::string sibling = sysfs_event_sibling(sysfs_root, name);
+    const std::string sibling_path = std::string(directory_of(path)) + "/" + sibling;
+    const auto looked_at = std::ranges::find_if(tried, [&](const PlaceTried& place) {
+        return !sibling.empty() && place.path == sibling_path && place.seen;
+    });
+    return looked_at != tried.end() ? looked_at->seen : sysfs_input_device(sysfs_root, name);
+}
+
+}  // namespace
+
 FoundJoystick find_joystick(const JoystickPlaces& places, const SearchOptions& options) {
     FoundJoystick found;
-    bool taken = false;
-    // The place opened; an event device is taken only when it is a joystick.
-    const auto look_at = [&](const std::string& path, OpenRule rule, bool event_node,
-                             std::optional<SeenDevice> behind) {
-        PlaceTried place{path, OpenProblem::none, 0, std::move(behind), event_node};
-        OpenedDevice opened = open_joystick_device(path, rule, *options.probe);
-        place.problem = opened.problem;
-        place.type = opened.type;
-        if (opened.fd) {
-            if (const std::unique_ptr<EventDeviceQueries> queries =
-                    options.probe->event_device(path, opened.fd.get())) {
-                const EventDeviceFacts facts = describe_event_device(*queries);
-                place.event_device = true;
-                place.seen = SeenDevice{facts.identity, facts.kind};
-                if (facts.kind != DeviceKind::joystick) {
-                    place.problem = OpenProblem::no_joystick_device;
-                }
-            } else if (event_node) {
-                // An event node that does not answer as one: read as js records it would
-                // give nothing and keep the joystick after it from being found.
-                place.seen = SeenDevice{{}, DeviceKind::unanswered};
-                place.problem = OpenProblem::no_joystick_device;
-            }
-        }
-        const bool joystick = opened.fd && place.problem == OpenProblem::none;
-        if (joystick && !taken) {
-            taken = true;
-            found.path = path;
-            found.device = std::move(opened);
-            found.rule = rule;
-        }
-        found.tried.push_back(std::move(place));
-        return taken && !options.look_at_all;
-    };
-    // A js node whose input device is no joystick: by what its event device answered in
-    // this search, else by the capabilities sysfs shows.
-    const auto known_as_no_joystick = [&](const std::string& path) -> std::optional<SeenDevice> {
-        const std::string name(base_name(path));
-        if (options.sysfs_root.empty() || !node_number(name, js_prefix)) {
-            return std::nullopt;
-        }
-        std::optional<SeenDevice> seen;
-        const std::string sibling = sysfs_event_sibling(options.sysfs_root, name);
-        const std::string sibling_path = std::string(directory_of(path)) + "/" + sibling;
-        const auto looked_at = std::ranges::find_if(found.tried, [&](const PlaceTried& place) {
-            return !sibling.empty() && place.path == sibling_path && place.seen;
-        });
-        seen = looked_at != found.tried.end() ? looked_at->seen
-                                              : sysfs_input_device(options.sysfs_root, name);
-        return seen;
-    };
+    EventDeviceProbe& probe = *options.probe;
     if (places.event_devices.empty() && !places.event_directory.empty() && options.look_at_all) {
         found.tried.emplace_back(places.event_directory,
                                  event_directory_problem(places.event_directory));
     }
     for (const std::string& path : places.event_devices) {
-        if (look_at(path, OpenRule::any_device, true, std::nullopt)) {
+        if (record(found, open_and_judge(path, OpenRule::any_device, true, std::nullopt, probe),
+                   OpenRule::any_device, options.look_at_all)) {
             return found;
         }
     }
     for (const std::string& path : places.devices) {
-        const std::optional<SeenDevice> behind = known_as_no_joystick(path);
+        std::optional<SeenDevice> behind =
+            input_device_behind(path, found.tried, options.sysfs_root);
         if (behind && behind->kind != DeviceKind::joystick &&
             behind->kind != DeviceKind::unanswered) {
-            found.tried.emplace_back(path, OpenProblem::no_joystick_device, 0, behind);
+            found.tried.emplace_back(path, OpenProblem::no_joystick_device, 0, std::move(behind));
             continue;
         }
-        if (look_at(path, OpenRule::any_device, false, behind)) {
+        if (record(found,
+                   open_and_judge(path, OpenRule::any_device, false, std::move(behind), probe),
+                   OpenRule::any_device, options.look_at_all)) {
             return found;
         }
     }
     if (!places.joypad_fifo.empty() &&
-        look_at(places.joypad_fifo, OpenRule::own_fifo, false, std::nullopt)) {
+        record(found,
+               open_and_judge(places.joypad_fifo, OpenRule::own_fifo, false, std::nullopt, probe),
+               OpenRule::own_fifo, options.look_at_all)) {
         return found;
     }
-    if (!taken && !places.devices.empty()) {
+    if (!found.device.fd && !places.devices.empty()) {
         found.path = places.devices.front();
     }
     return found;
