@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "common/ending_signals.h"
+#include "common/path_parts.h"
 #include "common/terminal_modes.h"
 #include "common/terminal_size.h"
 #include "common/write_all.h"
@@ -473,9 +474,8 @@ void RawSession::watch_input_while_output_waits(std::function<bool()> take_input
     }
     // The same terminal, as /proc names the open output, in an open file of its own that
     // does not block; checked to be the same device, else the output is written as it is.
-    const std::string opened_output = "/proc/self/fd/" + std::to_string(output_fd_);
-    suite::UniqueFd twin(
-        ::open(opened_output.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    suite::UniqueFd twin(::open(suite::descriptor_path(output_fd_).c_str(),
+                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat output_status {};
     struct stat twin_status {};
     if (twin && ::fstat(output_fd_, &output_status) == 0 &&

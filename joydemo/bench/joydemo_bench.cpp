@@ -59,6 +59,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/path_parts.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -83,9 +85,7 @@ struct Options {
 }
 
 std::string beside_this_program(const char* argv0, const char* name) {
-    std::string path = argv0;
-    const auto slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string{} : path.substr(0, slash + 1)) + name;
+    return suite::beside(argv0, name);
 }
 
 // One program under test: its pseudo-terminal, its stick and what it wrote.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/path_parts.h"
+
 namespace joydemo {
 
 inline constexpr std::string_view event_node_prefix = "event";
@@ -22,8 +24,7 @@ std::vector<std::string> event_nodes_in_order(const std::string& directory,
 // The names in `directory`, none when it cannot be read.
 std::vector<std::string> directory_names(const std::string& directory);
 
-// The folder of `path` ("." for a bare name) and its last part.
-std::string_view directory_of(std::string_view path);
-std::string_view base_name(std::string_view path);
+using suite::base_name;
+using suite::directory_of;
 
 }  // namespace joydemo
