@@ -302,18 +302,18 @@ void Facilities::set_colour(std::int16_t foreground, std::int16_t background, st
     check_range(background, 0, 15, where);
     check_range(border, 0, 15, where);
     set_colour(foreground, where);
-    const auto background_bits = static_cast<std::uint8_t>((background % 8) << 4);
-    screen_.set_colour(static_cast<std::uint8_t>((screen_.colour() & 0x8F) | background_bits));
+    // Backgrounds 8 to 15 show as 0 to 7: the text mode has three bits for them.
+    screen_.set_colour(
+        colour_byte::with_background(screen_.colour(), static_cast<std::uint8_t>(background % 8)));
     screen_.set_border(static_cast<std::uint8_t>(border));
 }
 
 void Facilities::set_colour(std::int16_t foreground, Where where) {
     other_operation();
     check_range(foreground, 0, 31, where);
-    const auto blink_bit = static_cast<std::uint8_t>(foreground >= 16 ? 0x80 : 0x00);
-    const auto foreground_bits = static_cast<std::uint8_t>(foreground % 16);
-    screen_.set_colour(
-        static_cast<std::uint8_t>((screen_.colour() & 0x70) | blink_bit | foreground_bits));
+    // Foregrounds 16 to 31 are 0 to 15 blinking.
+    screen_.set_colour(colour_byte::with_foreground(
+        screen_.colour(), static_cast<std::uint8_t>(foreground % 16), foreground >= 16));
 }
 
 void Facilities::set_width(std::int16_t columns, Where where) {

@@ -1,8 +1,6 @@
 // The PC text screen as the program sees it: 25 rows of 80 cells, each a code page 437
 // byte and a colour byte, with the border colour, the current colour byte, the output
 // position and the held wrap at the end of the last row.
-//
-// Colour byte: bits 0 to 3 foreground, bits 4 to 6 background, bit 7 blink.
 #pragma once
 
 #include <array>
@@ -11,6 +9,28 @@
 #include <string_view>
 
 namespace joydemo {
+
+// The colour byte of a cell: bits 0 to 3 the foreground, bits 4 to 6 the background,
+// bit 7 blink, as the PC's text mode has it.
+namespace colour_byte {
+constexpr std::uint8_t foreground(std::uint8_t colour) {
+    return colour & 0x0F;
+}
+constexpr std::uint8_t background(std::uint8_t colour) {
+    return (colour >> 4) & 0x07;
+}
+constexpr bool blinks(std::uint8_t colour) {
+    return (colour & 0x80) != 0;
+}
+// `colour` with foreground 0 to 15 and the blink given, its background kept.
+constexpr std::uint8_t with_foreground(std::uint8_t colour, std::uint8_t foreground, bool blink) {
+    return static_cast<std::uint8_t>((colour & 0x70) | (blink ? 0x80 : 0x00) | (foreground & 0x0F));
+}
+// `colour` with background 0 to 7, its foreground and blink kept.
+constexpr std::uint8_t with_background(std::uint8_t colour, std::uint8_t background) {
+    return static_cast<std::uint8_t>((colour & 0x8F) | ((background & 0x07) << 4));
+}
+}  // namespace colour_byte
 
 struct Cell {
     std::uint8_t character = 0x20;

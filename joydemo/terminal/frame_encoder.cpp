@@ -75,9 +75,8 @@ class FrameEncoder::CellBytes {
 namespace {
 
 TerminalCell from_colour_byte(const Cell& cell) {
-    return TerminalCell{cell.character, static_cast<std::uint8_t>(cell.colour & 0x0F),
-                        static_cast<std::uint8_t>((cell.colour >> 4) & 0x07),
-                        (cell.colour & 0x80) != 0};
+    return TerminalCell{cell.character, colour_byte::foreground(cell.colour),
+                        colour_byte::background(cell.colour), colour_byte::blinks(cell.colour)};
 }
 
 }  // namespace

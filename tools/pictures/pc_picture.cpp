@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/cp437.h"
+#include "joydemo/facilities/text_screen.h"
 
 namespace pictures {
 namespace {
@@ -121,8 +122,8 @@ std::string draw_png(const ScreenFile& screen, const PcFont& font) {
             const ScreenCell& cell = screen.cell(row, column);
             const GlyphBitmap& bitmap = font.glyph(cell.glyph);
             // A blinking cell as it shows half of the time: its glyph on the background.
-            const std::uint8_t foreground = cell.colour & 0x0F;
-            const std::uint8_t background = (cell.colour >> 4) & 0x07;
+            const std::uint8_t foreground = joydemo::colour_byte::foreground(cell.colour);
+            const std::uint8_t background = joydemo::colour_byte::background(cell.colour);
             for (int y = 0; y < glyph_height; ++y) {
                 const std::size_t line = static_cast<std::size_t>((row - 1) * glyph_height + y);
                 std::uint8_t* pixel = &raw[line * line_size + 1 +
