@@ -2,6 +2,7 @@
 
 #include "common/stick_fifo_locks.h"
 #include "joydemo/linux/joystick_discovery.h"
+#include "joydemo/testing/fake_event_device.h"
 #include "joydemo/testing/manual_clock.h"
 #include "tests/support/temporary_directory.h"
 
@@ -25,14 +26,7 @@ namespace joydemo {
 namespace {
 
 std::string record(std::uint8_t type, std::uint8_t number, std::int16_t value) {
-    js_event event{};
-    event.time = 1234;
-    event.type = type;
-    event.number = number;
-    event.value = value;
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    return bytes;
+    return testing::js_event_record(type, number, value);
 }
 
 TEST(JsEventDecoder, AxisValuesBecomeGamePortReadings) {

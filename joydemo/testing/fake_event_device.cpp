@@ -4,6 +4,7 @@
 #include <utility>
 
 #include <linux/input.h>
+#include <linux/joystick.h>
 
 namespace joydemo::testing {
 
@@ -135,6 +136,17 @@ std::string input_event_record(std::uint16_t type, std::uint16_t code, std::int3
     input_event event{};
     event.type = type;
     event.code = code;
+    event.value = value;
+    std::string bytes(sizeof event, '\0');
+    std::memcpy(bytes.data(), &event, sizeof event);
+    return bytes;
+}
+
+std::string js_event_record(std::uint8_t type, std::uint8_t number, std::int16_t value) {
+    js_event event{};
+    event.time = 1234;
+    event.type = type;
+    event.number = number;
     event.value = value;
     std::string bytes(sizeof event, '\0');
     std::memcpy(bytes.data(), &event, sizeof event);

@@ -69,5 +69,7 @@ class FakeEventProbe final : public EventDeviceProbe {
 
 // One record of the event interface (struct input_event), as a device gives it.
 std::string input_event_record(std::uint16_t type, std::uint16_t code, std::int32_t value);
+// One record of the joystick interface (struct js_event), as a js node or joypad gives it.
+std::string js_event_record(std::uint8_t type, std::uint8_t number, std::int16_t value);
 
 }  // namespace joydemo::testing
