@@ -6,13 +6,9 @@
 #include <string>
 
 #include "joydemo/facilities/system_tick.h"
-#include "joydemo/testing/manual_clock.h"
+#include "joydemo/testing/fake_machine.h"
 #include "joydemo/testing/program_ended.h"
-#include "joydemo/testing/recording_display.h"
-#include "joydemo/testing/recording_speaker.h"
 #include "joydemo/testing/screen_rows.h"
-#include "joydemo/testing/scripted_joystick.h"
-#include "joydemo/testing/scripted_keyboard.h"
 
 namespace joydemo {
 namespace {
@@ -20,23 +16,18 @@ namespace {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
-using testing::ManualClock;
 using testing::ProgramEnded;
-using testing::RecordingDisplay;
-using testing::RecordingSpeaker;
-using testing::ScriptedJoystick;
-using testing::ScriptedKeyboard;
 
 nanoseconds tick(std::int64_t number) {
     return system_tick::tick_start(number);
 }
 
-class FacilitiesTest : public ::testing::Test {
+// The facilities over the fakes as FakeMachine wires them, driven one operation at a
+// time instead of by the program.
+class FacilitiesTest : public ::testing::Test, protected testing::FakeMachine {
   protected:
     explicit FacilitiesTest(microseconds sample = microseconds{1100})
-        : facilities(
-              Devices{joystick, clock, keyboard, speaker, display, testing::throw_program_ended},
-              Settings{sample}) {
+        : FakeMachine(Settings{sample}) {
         joystick.set_state(JoystickState{});
     }
 
@@ -52,26 +43,20 @@ class FacilitiesTest : public ::testing::Test {
     }
 
     void press(bool button_a1, bool button_a2) {
-        JoystickState state = stick;
-        state.buttons = {button_a1, button_a2, false, false};
-        set_stick(state);
+        JoystickState pressed = stick;
+        pressed.buttons = {button_a1, button_a2, false, false};
+        set_stick(pressed);
     }
     void set_axes(std::array<std::uint8_t, 4> axes) {
-        JoystickState state = stick;
-        state.axes = axes;
-        set_stick(state);
+        JoystickState moved = stick;
+        moved.axes = axes;
+        set_stick(moved);
     }
-    void set_stick(const JoystickState& state) {
-        stick = state;
-        joystick.set_state(state);
+    void set_stick(const JoystickState& new_stick) {
+        stick = new_stick;
+        joystick.set_state(new_stick);
     }
 
-    ManualClock clock;
-    ScriptedJoystick joystick{clock};
-    ScriptedKeyboard keyboard{clock};
-    RecordingSpeaker speaker{clock};
-    RecordingDisplay display;
-    Facilities facilities;
     JoystickState stick;
 };
 
