@@ -55,16 +55,23 @@ def read_table(path):
 
 def place(path, rows):
     """The row that holds path and the folder it stands for (they differ under a "/*"
-    row); (None, None) when no row holds it."""
+    row); (None, None) when no row holds it. The longest folder wins, whatever the
+    order of the rows: common/terminal/ is not common, though common holds it too. A row
+    of its own beats a "/*" row's folder of the same name (exercises/console)."""
+    best, best_length = (None, None), -1
     for row in rows:
         if row.endswith("/*"):
             base = row[:-1]
             rest = path[len(base):]
-            if path.startswith(base) and "/" in rest:
-                return row, base + rest[:rest.index("/")]
-        elif path.startswith(row + "/"):
-            return row, row
-    return None, None
+            if not path.startswith(base) or "/" not in rest:
+                continue
+            found = base + rest[:rest.index("/")]
+            # Equal lengths are the same folder: the row naming it outright wins.
+            if len(found) > best_length:
+                best, best_length = (row, found), len(found)
+        elif path.startswith(row + "/") and len(row) >= best_length:
+            best, best_length = (row, row), len(row)
+    return best
 
 
 def sources(root):
