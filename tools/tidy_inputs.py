@@ -103,3 +103,4 @@ with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
 for directory, (filtered, units) in databases.items():
     for unit, key in units:
         header = header_of.get(unit, "")
+        print(f"{filtered}|{unit}|{key}|{header if made.get(header) else str()}")

@@ -54,3 +54,4 @@ for line in sys.stdin.read().splitlines():
         pending.extend(suite_headers(path))
     for path in sorted(seen):
         key.update(path.encode() + b"\0" + hashlib.sha256(content(path)).digest())
+    print(f"{line}|{key.hexdigest()}")
