@@ -255,19 +255,33 @@ TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
 }
 
 // A closed standard output is no place to write to either: the lines are lost, and the
-// status says so.
-TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
-    const std::string script =
-        "JOYDEMO_DEVICE=\"$2/missing\" \"$1\" </dev/null >&- 2>\"$2/err\"; "
-        "echo $? > \"$2/status\"";
-    ASSERT_EQ(test_support::run({.program = "/bin/sh",
-                                 .args = {"-c", script, "sh", joydemo_, directory_.string()}})
-                  .exit_code,
-              0);
-    EXPECT_EQ(read_file(in_directory("status")), "1\n");
-    EXPECT_EQ(read_file(in_directory("err"))
-                  .rfind("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n", 0),
-              0u);
+// status says so. So is a standard error that refuses the report of why there was no
+// joystick: the user was told nothing of it, and only the status can say so.
+TEST_F(JoydemoProcess, ALostOutputOrReportEndsWithStatus1) {
+    const std::string lost_line = "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n";
+    struct Case {
+        std::string redirections;  // of joydemo's standard output and error
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {">&- 2>\"$2/err\"", "", lost_line},
+        {">\"$2/out\" 2>/dev/full", no_joystick_lines, ""},
+        {">\"$2/out\" 2>&-", no_joystick_lines, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            "rm -f \"$2/out\" \"$2/err\"; JOYDEMO_DEVICE=\"$2/missing\" "
+            "\"$1\" </dev/null " +
+            c.redirections + "; echo $? > \"$2/status\"";
+        ASSERT_EQ(test_support::run({.program = "/bin/sh",
+                                     .args = {"-c", script, "sh", joydemo_, directory_.string()}})
+                      .exit_code,
+                  0);
+        EXPECT_EQ(read_file(in_directory("status")), "1\n") << c.redirections;
+        EXPECT_EQ(read_file(in_directory("out")), c.out) << c.redirections;
+        EXPECT_EQ(read_file(in_directory("err")), c.err) << c.redirections;
+    }
 }
 
 // At a terminal that turns each line feed into CR LF (ONLCR, its usual mode) standard
