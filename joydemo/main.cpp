@@ -141,13 +141,15 @@ EndOfRun end_of_run;
     std::exit(status);
 }
 
-joydemo::TerminalSession* session_of_run = nullptr;
+joydemo::TerminalDisplay* display_of_run = nullptr;
 
-// The terminal hung up while SIGHUP is ignored: the whole screen again, whose write then
-// fails and ends the program as a lost output (or shows it again, on an output that is
-// another terminal still there).
+// The terminal hung up while SIGHUP is ignored: the display finds out whether its output
+// went with it, which ends the program as a lost output (or goes on, on an output that is
+// a file or another terminal still there).
 void look_at_the_terminal_again() {
-    session_of_run->request_repaint();
+    if (display_of_run != nullptr) {
+        display_of_run->terminal_hung_up();
+    }
 }
 
 // A second Ctrl+C while the first still waits for an output: the terminal back, and the
@@ -177,7 +179,6 @@ int main(int argc, char** argv) {
     joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), search);
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-    session_of_run = &session;
     joydemo::MonotonicClock clock;
     joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break,
                                        look_at_the_terminal_again);
@@ -187,6 +188,7 @@ int main(int argc, char** argv) {
     clock.add_wake_source(joystick, &joystick);
     joydemo::TerminalSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
+    display_of_run = &display;
     end_of_run = EndOfRun{&display, &found, &error_form, encoding};
 
     joydemo::Facilities facilities(
