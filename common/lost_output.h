@@ -1,6 +1,6 @@
-// What a program of the suite says when its output could not be written: a lost output
-// must not pass for success. Constants only, so that the exercises, which link nothing
-// but the C library, take them as they are.
+// What a program of the suite says when its output could not be written, or an exercise
+// when its input could not be read: neither must pass for success. Constants only, so
+// that the exercises, which link nothing but the C library, take them as they are.
 #pragma once
 
 #include <string_view>
@@ -20,5 +20,20 @@ inline constexpr std::string_view lost_output_sentence = lost_output_line.substr
     lost_output_prefix.size(), lost_output_line.size() - lost_output_prefix.size() - 1);
 
 inline constexpr int lost_output_status = 1;
+
+// The line with which an exercise ends when its standard input cannot be read (a
+// directory, a closed descriptor, a device's error): an answer that never arrived must
+// not pass for the end of the input, after which the program would go on as if told
+// nothing and end as a success.
+inline constexpr std::string_view unreadable_input_line =
+    "Fehler: Die Eingabe lie\xE1 sich nicht lesen.\n";
+
+// The sentence alone, as the lost output's.
+static_assert(unreadable_input_line.starts_with(lost_output_prefix) &&
+              unreadable_input_line.ends_with('\n'));
+inline constexpr std::string_view unreadable_input_sentence = unreadable_input_line.substr(
+    lost_output_prefix.size(), unreadable_input_line.size() - lost_output_prefix.size() - 1);
+
+inline constexpr int unreadable_input_status = 1;
 
 }  // namespace suite

@@ -22,6 +22,8 @@ struct Exercise {
     const char* name;
     // Answers that take the program through to its normal end.
     const char* answers;
+    // What it prints before its first read; none for a program that reads nothing.
+    const char* before_first_read = nullptr;
 };
 
 // Each case is named and printed as its program, so that a failure names it too.
@@ -43,6 +45,27 @@ TEST_P(EveryExercise, ReportsAnOutputThatCannotBeWrittenAndFails) {
         {.program = path(), .input = GetParam().answers, .stdout_path = "/dev/full"});
     EXPECT_EQ(result.err, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
     EXPECT_EQ(result.exit_code, 1);
+}
+
+// A standard input that cannot be read (a directory gives EISDIR, a closed one EBADF) is
+// no end of the input: what the program printed before stays, one German line on
+// standard error says so, and the status is not 0. A program that reads nothing never
+// meets it.
+TEST_P(EveryExercise, ReportsAnInputThatCannotBeReadAndFails) {
+    for (const char* redirection : {"< /", "<&-"}) {
+        const auto result =
+            test_support::run({.program = "/bin/sh",
+                               .args = {"-c", std::string("exec \"$0\" ") + redirection, path()},
+                               .kind = test_support::StdinKind::closed});
+        if (GetParam().before_first_read == nullptr) {
+            EXPECT_EQ(result.err, "") << redirection;
+            EXPECT_EQ(result.exit_code, 0) << redirection;
+            continue;
+        }
+        EXPECT_EQ(result.out, GetParam().before_first_read) << redirection;
+        EXPECT_EQ(result.err, "Fehler: Die Eingabe lie\xE1 sich nicht lesen.\r\n") << redirection;
+        EXPECT_EQ(result.exit_code, 1) << redirection;
+    }
 }
 
 constexpr bool sanitized = test_support::built_with_sanitizers;
@@ -107,9 +130,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Exercise{"sumdemo", ""},
                       // A division by zero: the lost output is reported instead of the
                       // floating-point error, which would end with status 3.
-                      Exercise{"arithdemo", "1\n0\n"}, Exercise{"decdemo", ""},
-                      Exercise{"cmpdemo", "5\n7\n"}, Exercise{"namedemo", "Hans\nMeier\n"},
-                      Exercise{"factdemo", "5\n"}),
+                      Exercise{"arithdemo", "1\n0\n", "Zahl 1 eingeben: "}, Exercise{"decdemo", ""},
+                      Exercise{"cmpdemo", "5\n7\n", "Gib die erste Zahl ein!  "},
+                      Exercise{"namedemo", "Hans\nMeier\n",
+                               "Hallo, Typ!\r\nWie lautet dein Vorname? "},
+                      Exercise{"factdemo", "5\n", "Bitte 'ne Zahl zwischen 2 und 30 eingeben: "}),
     exercise_name);
 
 struct Demonstration {

@@ -2,13 +2,18 @@
 // use: what it says on standard error, what stays on standard output, and its status.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/environment.h"
@@ -255,19 +260,102 @@ TEST_F(JoydemoProcess, AnOutputThatCannotBeWrittenEndsItAsItEndsAnExercise) {
 }
 
 // A closed standard output is no place to write to either: the lines are lost, and the
-// status says so.
-TEST_F(JoydemoProcess, AClosedOutputIsReportedAsAFailedWrite) {
-    const std::string script =
-        "JOYDEMO_DEVICE=\"$2/missing\" \"$1\" </dev/null >&- 2>\"$2/err\"; "
-        "echo $? > \"$2/status\"";
-    ASSERT_EQ(test_support::run({.program = "/bin/sh",
-                                 .args = {"-c", script, "sh", joydemo_, directory_.string()}})
-                  .exit_code,
-              0);
-    EXPECT_EQ(read_file(in_directory("status")), "1\n");
-    EXPECT_EQ(read_file(in_directory("err"))
-                  .rfind("Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n", 0),
-              0u);
+// status says so. So is a standard error that refuses the report of why there was no
+// joystick: the user was told nothing of it, and only the status can say so.
+TEST_F(JoydemoProcess, ALostOutputOrReportEndsWithStatus1) {
+    const std::string lost_line = "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n";
+    struct Case {
+        std::string redirections;  // of joydemo's standard output and error
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {">&- 2>\"$2/err\"", "", lost_line},
+        {">\"$2/out\" 2>/dev/full", no_joystick_lines, ""},
+        {">\"$2/out\" 2>&-", no_joystick_lines, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string script =
+            "rm -f \"$2/out\" \"$2/err\"; JOYDEMO_DEVICE=\"$2/missing\" "
+            "\"$1\" </dev/null " +
+            c.redirections + "; echo $? > \"$2/status\"";
+        ASSERT_EQ(test_support::run({.program = "/bin/sh",
+                                     .args = {"-c", script, "sh", joydemo_, directory_.string()}})
+                      .exit_code,
+                  0);
+        EXPECT_EQ(read_file(in_directory("status")), "1\n") << c.redirections;
+        EXPECT_EQ(read_file(in_directory("out")), c.out) << c.redirections;
+        EXPECT_EQ(read_file(in_directory("err")), c.err) << c.redirections;
+    }
+}
+
+// Waits for `child`'s end: its exit status, minus the signal that ended it, or -1000 when
+// it outlived `timeout` (it is killed then).
+int wait_for_end(pid_t child, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1000;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The terminal closes while joydemo, with SIGHUP ignored (nohup, `trap '' HUP`), waits for
+// the key without a joystick: its lines went to a terminal that is gone, a lost output.
+// The line that says so is lost with the terminal, or goes to standard error elsewhere.
+TEST_F(JoydemoProcess, AHangUpWhileTheKeyIsAwaitedEndsItAsALostOutput) {
+    struct Case {
+        std::string err_path;  // empty: the terminal
+        std::string err;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {in_directory("err"), "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n"},
+    };
+    for (const Case& c : cases) {
+        test_support::PseudoTerminal terminal;
+        std::vector<std::string> env =
+            test_support::merged_environment({"JOYDEMO_DEVICE=" + in_directory("missing")});
+        std::vector<char*> envp = test_support::exec_pointers(env);
+        std::vector<std::string> args{joydemo_};
+        std::vector<char*> argv = test_support::exec_pointers(args);
+        const int fd = terminal.terminal_fd();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The terminal as the controlling one, as a shell's would be; the test's own
+            // descriptors closed, the terminal's other side among them, or it never hangs up.
+            setsid();
+            ioctl(fd, TIOCSCTTY, 0);
+            dup2(fd, STDIN_FILENO);
+            dup2(fd, STDOUT_FILENO);
+            const int err = c.err_path.empty()
+                                ? fd
+                                : open(c.err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            close_range(3, ~0U, 0);
+            signal(SIGHUP, SIG_IGN);
+            execve(argv[0], argv.data(), envp.data());
+            _exit(127);
+        }
+        std::string shown;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (shown.find("cken...") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            shown += terminal.take_output();
+        }
+        EXPECT_NE(shown.find("cken..."), std::string::npos) << shown;
+        terminal.hang_up();
+        EXPECT_EQ(wait_for_end(child, std::chrono::seconds(20)), 1) << c.err_path;
+        if (!c.err_path.empty()) {
+            EXPECT_EQ(read_file(c.err_path), c.err);
+        }
+    }
 }
 
 // At a terminal that turns each line feed into CR LF (ONLCR, its usual mode) standard

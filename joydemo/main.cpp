@@ -39,6 +39,16 @@ joydemo::JoystickPlaces places_from_environment() {
                                     ::getuid());
 }
 
+// The end after a text of the program's own was lost: the exercises' line on standard
+// error, and the status that says so where standard error is the place that refused it.
+[[noreturn]] void end_for_lost_output(joydemo::TextEncoding encoding) {
+    std::string message;
+    joydemo::StreamForm::of(STDERR_FILENO, encoding).append_text(message, suite::lost_output_line);
+    // Nowhere is left to report a failure to report; the status says it.
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+    std::exit(suite::lost_output_status);
+}
+
 // --list: every place joydemo would look at, what each is and the one it would take, on
 // standard output; then the end, as after --help. A list that cannot be written is
 // reported as the program's other texts are.
@@ -51,12 +61,7 @@ joydemo::JoystickPlaces places_from_environment() {
     const std::string list =
         joydemo::device_list(found, joydemo::StreamForm::of(STDOUT_FILENO, encoding));
     if (!terminal::write_all(STDOUT_FILENO, list)) {
-        std::string message;
-        joydemo::StreamForm::of(STDERR_FILENO, encoding)
-            .append_text(message, suite::lost_output_line);
-        // Nowhere is left to report a failure to report; the status says it.
-        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
-        std::exit(suite::lost_output_status);
+        end_for_lost_output(encoding);
     }
     std::exit(0);
 }
@@ -116,31 +121,35 @@ struct EndOfRun {
     const joydemo::TerminalDisplay* display = nullptr;
     const joydemo::FoundJoystick* found = nullptr;
     const joydemo::StreamForm* error_form = nullptr;
+    joydemo::TextEncoding encoding = joydemo::TextEncoding::utf8;
 };
 EndOfRun end_of_run;
 
 // The program's only way out. When it ended without ever showing its screen, it found
 // no joystick: the places it tried, and why each failed, go to standard error after the
-// program's own lines, which stay as they were.
+// program's own lines, which stay as they were. A report that standard error refuses
+// told the user nothing of why: a lost output, which must not end as a success.
 [[noreturn]] void exit_process(int status) {
     if (status == 0 && end_of_run.display != nullptr &&
         !end_of_run.display->screen_mode_entered()) {
         const std::string report =
             joydemo::no_joystick_report(end_of_run.found->tried, *end_of_run.error_form);
-        // Standard error is the last place to say it: a report it refuses has nowhere else
-        // to go.
-        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, report);
+        if (!terminal::write_all(STDERR_FILENO, report)) {
+            end_for_lost_output(end_of_run.encoding);
+        }
     }
     std::exit(status);
 }
 
-joydemo::TerminalSession* session_of_run = nullptr;
+joydemo::TerminalDisplay* display_of_run = nullptr;
 
-// The terminal hung up while SIGHUP is ignored: the whole screen again, whose write then
-// fails and ends the program as a lost output (or shows it again, on an output that is
-// another terminal still there).
+// The terminal hung up while SIGHUP is ignored: the display finds out whether its output
+// went with it, which ends the program as a lost output (or goes on, on an output that is
+// a file or another terminal still there).
 void look_at_the_terminal_again() {
-    session_of_run->request_repaint();
+    if (display_of_run != nullptr) {
+        display_of_run->terminal_hung_up();
+    }
 }
 
 // A second Ctrl+C while the first still waits for an output: the terminal back, and the
@@ -170,7 +179,6 @@ int main(int argc, char** argv) {
     joydemo::FoundJoystick found = joydemo::find_joystick(places_from_environment(), search);
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
-    session_of_run = &session;
     joydemo::MonotonicClock clock;
     joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break,
                                        look_at_the_terminal_again);
@@ -186,7 +194,8 @@ int main(int argc, char** argv) {
     clock.add_wake_source(joystick, &joystick);
     joydemo::TerminalSpeaker speaker(session);
     joydemo::TerminalDisplay display(session, encoding, exit_process);
-    end_of_run = EndOfRun{&display, &found, &error_form};
+    display_of_run = &display;
+    end_of_run = EndOfRun{&display, &found, &error_form, encoding};
 
     joydemo::Facilities facilities(
         joydemo::Devices{joystick, clock, keyboard, speaker, display, exit_process}, settings);

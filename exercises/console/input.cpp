@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "exercises/console/program_end.h"
 #include "exercises/console/terminal_locale.h"
 
 namespace console {
@@ -38,7 +39,7 @@ struct ReadAhead {
     std::array<std::uint8_t, std::size_t{64} * 1024> bytes;
     std::size_t position;
     std::size_t length;
-    bool at_end;  // the descriptor gave its end, or failed
+    bool at_end;  // the descriptor gave its end
 };
 
 constinit ReadAhead read_ahead{};
@@ -211,7 +212,9 @@ std::size_t Input::read_descriptor(std::uint8_t* into, std::size_t size) const {
         if ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_readable()) {
             continue;
         }
-        return 0;  // a stream that cannot be read has nothing more to give
+        // Taken for the end, a failed read would let the program answer for the user
+        // (zero for a number) and end as a success.
+        report_read_failure();
     }
 }
 

@@ -6,7 +6,8 @@
 // time, as the user ends each line with Enter; a file or pipe in blocks of 512 bytes.
 // A regular file is read ahead in larger blocks, but taken 512 bytes at a time, and what
 // was read ahead is given back at the end (`give_back_read_ahead`), so that the program
-// after it finds the offset where 512-byte reads would have left it.
+// after it finds the offset where 512-byte reads would have left it. A read that fails
+// is no end: it ends the program with its report (`report_read_failure`).
 #pragma once
 
 #include <array>
@@ -93,7 +94,8 @@ class Input {
     std::size_t read_raw(std::uint8_t* into);
     // The same 512 bytes as a read of the descriptor would give, out of the read-ahead.
     std::size_t take_read_ahead(std::uint8_t* into);
-    // One read of the descriptor, waited out when it is non-blocking; 0 at the end.
+    // One read of the descriptor, waited out when it is non-blocking; 0 at the end. A read
+    // that fails ends the program (`report_read_failure`, program_end.h).
     std::size_t read_descriptor(std::uint8_t* into, std::size_t size) const;
     // Waits until a non-blocking descriptor has something to read; false when it cannot.
     bool wait_until_readable() const;
@@ -110,7 +112,7 @@ class Input {
     bool terminal_ = false;
     bool translate_utf8_ = false;
     bool reads_ahead_ = false;     // a regular file, read through the one read-ahead block
-    bool ended_ = false;           // end of file, a read error or a 0x1A byte
+    bool ended_ = false;           // end of file or a 0x1A byte
     bool line_continues_ = false;  // the last terminal chunk stopped short of its line feed
     cp437::Utf8Decoder utf8_;
     // Only a UTF-8 terminal's chunks pass through here; other chunks are read straight

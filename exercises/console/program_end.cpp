@@ -30,6 +30,16 @@ void abnormal_end() {
     std::_Exit(abnormal_end_status);
 }
 
+void report_read_failure() {
+    Input::standard().give_back_read_ahead();
+    // The prompts before the read stay, as the user saw them at a terminal.
+    if (!Output::standard_output().flush()) {
+        report_write_failure();
+    }
+    Output::standard_error().write(suite::unreadable_input_line);
+    std::_Exit(suite::unreadable_input_status);
+}
+
 void report_write_failure() {
     Input::standard().give_back_read_ahead();
     Output::standard_error().write(suite::lost_output_line);

@@ -16,4 +16,8 @@ int normal_end();
 // non-zero exit status.
 [[noreturn]] void report_write_failure();
 
+// Standard input could not be read, other than by its end: what was printed is written
+// out, one German line on standard error follows, then a non-zero exit status.
+[[noreturn]] void report_read_failure();
+
 }  // namespace console

@@ -1,14 +1,27 @@
 #include "joydemo/terminal/terminal_display.h"
 #include "common/write_all.h"
 
+#include <cerrno>
 #include <string>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace joydemo {
 namespace {
 constexpr std::string_view line_end = "\r\n";
+
+// Whether the terminal on `fd` hung up, asked without a byte written: poll says so of a
+// terminal whose other side has gone, and of nothing that still takes output.
+bool has_hung_up(int fd) {
+    pollfd output{fd, 0, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&output, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0 && (output.revents & (POLLHUP | POLLERR)) != 0;
 }
+}  // namespace
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding,
                                  void (*exit_process)(int status))
@@ -29,6 +42,13 @@ void TerminalDisplay::end_for_lost_output() {
     // terminal that has gone); the status says it.
     [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
     exit_process_(write_failure_status);
+}
+
+void TerminalDisplay::terminal_hung_up() {
+    session_.request_repaint();
+    if (!full_screen_ && session_.output_is_terminal() && has_hung_up(session_.output_fd())) {
+        end_for_lost_output();
+    }
 }
 
 void TerminalDisplay::stream_text(std::string_view cp437_text) {

@@ -43,6 +43,13 @@ class TerminalDisplay final : public Display {
     void restore() override;
     void write_after_restore(std::string_view cp437_text) override;
 
+    // The terminal hung up while SIGHUP is ignored (its input ended): the whole screen
+    // again, whose write then fails where the view is on that terminal. Before the first
+    // screen mode nothing waits to be drawn, so an output that is a terminal is asked
+    // whether it hung up too; the lines shown there went to nobody, and the program ends
+    // as after any lost output.
+    void terminal_hung_up();
+
     // Whether the program ever came to its first screen mode.
     bool screen_mode_entered() const { return screen_mode_entered_; }
 

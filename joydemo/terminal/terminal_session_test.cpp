@@ -133,6 +133,32 @@ TEST(TerminalDisplay, AWriteToATerminalThatHungUpEndsTheProgramAsALostOutput) {
     }
 }
 
+// Before the first screen mode nothing waits to be drawn that could fail: told of a
+// hang-up, the display asks its terminal, and ends the program as a lost output only
+// where that terminal has gone (the keyboard's may be another one).
+TEST(TerminalDisplay, AHangUpBeforeTheScreenModeEndsItWhereTheOutputWentWithIt) {
+    for (const bool output_gone : {false, true}) {
+        test_support::PseudoTerminal terminal;
+        TerminalSession session(terminal.terminal_fd(), terminal.terminal_fd());
+        TerminalDisplay display(session, TextEncoding::utf8, note_exit);
+        display.stream_text("Kein Joystick");
+        if (output_gone) {
+            terminal.hang_up();
+        }
+        const StandardErrorCapture errors;
+        exit_status = -1;
+        if (output_gone) {
+            EXPECT_THROW(display.terminal_hung_up(), std::runtime_error);
+            EXPECT_EQ(exit_status, write_failure_status);
+            EXPECT_EQ(errors.take(), "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
+        } else {
+            display.terminal_hung_up();
+            EXPECT_EQ(exit_status, -1);
+            EXPECT_EQ(errors.take(), "");
+        }
+    }
+}
+
 // Standard error's lines end as standard output's arrive, CR LF, whatever the terminal
 // does with a line feed: its form is taken from the terminal's modes as they are when
 // the line is written.
