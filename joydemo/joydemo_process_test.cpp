@@ -31,6 +31,9 @@ using test_support::StdinKind;
 const std::string no_joystick_lines =
     "Kein Joystick am Computer angeschlossen!\r\nBeliebige Taste dr\x81"
     "cken...\r\n";
+// The report's last line, and the list's that takes nothing, as a file gets it.
+const std::string stick_hint =
+    "joydemo: Ohne Joystick: joypad in einem zweiten Terminal starten, dann joydemo.\r\n";
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -103,7 +106,7 @@ TEST_F(JoydemoProcess, WithoutAJoystickEachPlaceTriedAndWhyIsOnStderr) {
         const ProcessResult result = run({"JOYDEMO_DEVICE=" + c.device});
         EXPECT_EQ(result.exit_code, 0) << c.device;
         EXPECT_EQ(result.out, no_joystick_lines) << c.device;
-        EXPECT_EQ(result.err, "joydemo: " + c.device + c.reason + "\r\n") << c.device;
+        EXPECT_EQ(result.err, "joydemo: " + c.device + c.reason + "\r\n" + stick_hint) << c.device;
     }
 }
 
@@ -131,7 +134,8 @@ TEST_F(JoydemoProcess, AUserOutsideTheDevicesGroupIsToldOfTheGroupInput) {
     EXPECT_EQ(result.out, no_joystick_lines);
     EXPECT_EQ(result.err, "joydemo: " + device +
                               " darf nicht gelesen werden. Joysticks geh\x94ren meist der "
-                              "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n");
+                              "Gruppe input: sudo usermod -aG input $USER, dann neu anmelden.\r\n" +
+                              stick_hint);
 }
 
 TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
@@ -150,7 +154,8 @@ TEST_F(JoydemoProcess, UnsetTheJoystickDevicesThenJoypadsFifoAreTried) {
               "joydemo: " +
                   fifo +
                   " ist ein symbolischer Link. Eine FIFO oder Datei wird nur unter ihrem "
-                  "eigenen Namen gelesen.\r\n");
+                  "eigenen Namen gelesen.\r\n" +
+                  stick_hint);
 }
 
 // A FIFO that carries a centred stick with its buttons up, as a joystick would: taken,
@@ -198,7 +203,7 @@ TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
         } else {
             EXPECT_EQ(result.exit_code, 0) << c.name;
             EXPECT_EQ(result.out, no_joystick_lines) << c.name;
-            EXPECT_EQ(result.err, "joydemo: " + path + c.reason + "\r\n") << c.name;
+            EXPECT_EQ(result.err, "joydemo: " + path + c.reason + "\r\n" + stick_hint) << c.name;
         }
         close(holder);
     }
@@ -430,7 +435,8 @@ TEST_F(JoydemoProcess, ListShowsWhereItLooksAndWhatItWouldTakeAndEnds) {
     EXPECT_EQ(result.out, "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\njoydemo: " +
                               in_directory("none") +
                               " gibt es nicht.\r\nKeiner davon ist ein Joystick: joydemo n\x84hme "
-                              "den Weg ohne Joystick.\r\n");
+                              "den Weg ohne Joystick.\r\n" +
+                              stick_hint);
 }
 
 }  // namespace

@@ -182,7 +182,9 @@ std::string place_lines(const std::vector<PlaceTried>& tried, bool listing,
 }  // namespace
 
 std::string no_joystick_report(const std::vector<PlaceTried>& tried, const StreamForm& form) {
-    return place_lines(tried, false, nullptr, form);
+    std::string out = place_lines(tried, false, nullptr, form);
+    form.append_text(out, without_a_joystick_hint);
+    return out;
 }
 
 std::string device_list(const FoundJoystick& found, const StreamForm& form) {
@@ -193,6 +195,7 @@ std::string device_list(const FoundJoystick& found, const StreamForm& form) {
         form.append_text(out,
                          "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne"
                          " Joystick.\n");
+        form.append_text(out, without_a_joystick_hint);
     }
     return out;
 }

@@ -15,6 +15,10 @@
 namespace joydemo {
 namespace {
 
+// The last line of a report, and of a list that takes nothing, as a file gets it.
+const std::string stick_hint =
+    "joydemo: Ohne Joystick: joypad in einem zweiten Terminal starten, dann joydemo.\r\n";
+
 // A directory that stands for /dev/input, and joypad's FIFO in it.
 class NoJoystickPlaces : public ::testing::Test {
   protected:
@@ -37,7 +41,7 @@ TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreRepor
     const StreamForm file_form(false, TextEncoding::utf8);
     EXPECT_EQ(no_joystick_report(found.tried, file_form),
               "joydemo: " + in_directory("js0") + " bis " + in_directory("js31") +
-                  " gibt es nicht.\r\njoydemo: " + fifo + " gibt es nicht.\r\n");
+                  " gibt es nicht.\r\njoydemo: " + fifo + " gibt es nicht.\r\n" + stick_hint);
 
     // joypad's FIFO is taken only when it is the user's own FIFO, not through a link.
     make_fifo(in_directory("elsewhere"));
@@ -66,7 +70,7 @@ TEST_F(NoJoystickPlaces, TheFirstPlaceThatOpensIsTheJoystickAndTheOthersAreRepor
                   in_directory("js1") + " bis " + in_directory("js2") +
                   " gibt es nicht.\r\n"
                   "joydemo: " +
-                  in_directory("js3") + " meldet keine Stellung des Sticks.\r\n");
+                  in_directory("js3") + " meldet keine Stellung des Sticks.\r\n" + stick_hint);
 }
 
 TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
@@ -95,7 +99,8 @@ TEST(NoJoystickReport, EveryReasonInTheStreamsFormNamesMadeHarmless) {
         "ihrem eigenen Namen gelesen.\r\n"
         "joydemo: /x??[2J\xc3\xa4? l\x84sst sich nicht \x94"
         "ffnen.\r\n"
-        "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n";
+        "joydemo: /etc/passwd ist kein Joystick, sondern eine gew\x94hnliche Datei.\r\n" +
+        stick_hint;
     EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
     // At a UTF-8 terminal the text's glyphs in UTF-8, the name's good characters as they
     // are and its C1 control as "?".
@@ -152,7 +157,8 @@ TEST(NoJoystickReport, EachEventDeviceByItsNameAndWhyItIsNoJoystick) {
         "neu anmelden; oder joydemo in einer Anmeldung am Rechner selbst starten, der die "
         "Joysticks zugeteilt sind.\r\n"
         "joydemo: /dev/input/js0 (\"AT keyboard\") ist ein Keyboard, kein Joystick.\r\n"
-        "joydemo: /dev/input/js1 gibt es nicht.\r\n";
+        "joydemo: /dev/input/js1 gibt es nicht.\r\n" +
+        stick_hint;
     EXPECT_EQ(no_joystick_report(tried, StreamForm(false, TextEncoding::utf8)), lines);
 }
 
@@ -215,7 +221,8 @@ TEST(DeviceList, EveryPlaceWithNameKindAndIdAndTheOneTaken) {
               "joydemo sucht den Joystick hier, in dieser Reihenfolge:\r\n"
               "joydemo: /dev/input/event0 (\"AT keyboard\", Bus 0x3, Hersteller 0x45e, Produkt "
               "0x28e) ist ein Keyboard, kein Joystick.\r\n"
-              "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne Joystick.\r\n");
+              "Keiner davon ist ein Joystick: joydemo n\x84hme den Weg ohne Joystick.\r\n" +
+                  stick_hint);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ import unittest
 
 from base_cases import JoydemoTerminalTest, cpu_seconds, text_lines
 from js_event import EXTREME, JS_EVENT_AXIS, JS_EVENT_BUTTON, js_record
-from screens import LOWER_RIGHT, NO_JOYSTICK, calibration_screen, screen
+from screens import LOWER_RIGHT, NO_JOYSTICK, STICK_HINT, calibration_screen, screen
 from session_script import write_session_script, BEFORE, AFTER
 from tmux_pane import TmuxServer, wait_for
 from virtual_stick import VirtualStick
@@ -137,7 +137,7 @@ class EndlessDevice(DevicesTest):
         rows = self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
         self.assertEqual(rows, screen({1: BEFORE, 2: NO_JOYSTICK[0], 3: NO_JOYSTICK[1],
                                        4: "joydemo: /dev/zero meldet keine Stellung des Sticks.",
-                                       5: AFTER}))
+                                       5: STICK_HINT, 6: AFTER}))
         self.assertEqual(self.read_file("joydemo.stty_before"),
                          self.read_file("joydemo.stty_after1"))
 
@@ -184,7 +184,7 @@ class SecondReader(DevicesTest):
         self.assertEqual((second.returncode, text_lines(second.stdout)), (0, NO_JOYSTICK))
         self.assertEqual(text_lines(second.stderr),
                          [f"joydemo: {self.device} wird schon von einem anderen Programm"
-                          " gelesen, etwa einem zweiten joydemo."])
+                          " gelesen, etwa einem zweiten joydemo.", STICK_HINT])
 
         # The press and its release both reach the first: the calibration goes on.
         self.first_corner_then_break(stick)

@@ -15,7 +15,7 @@ from input_event import (ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB, EV_ABS, EV_
                          MSC_SCAN, SYN_DROPPED, SYN_REPORT, input_record, report)
 from sample_devices import (ABSURD, ABSURD_REASON, ACCELEROMETER, BROKEN, BYTE_STICK, KEYBOARD,
                             LOCKED, MOUSE, NON_JOYSTICKS, NON_JOYSTICK_REASONS, PAD, PAD_AXIS)
-from screens import NO_JOYSTICK, calibration_screen
+from screens import NO_JOYSTICK, STICK_HINT, calibration_screen
 from tmux_pane import wait_for
 
 # A name that, shown from the report later, would clear the screen (U+009B, CSI) and
@@ -138,7 +138,7 @@ class ReportAndList(EventDeviceRunTest):
                          [f"joydemo: /dev/input/event{number}{said}"
                           for number, (_, said) in enumerate(cases)]
                          + ["joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.",
-                            f"joydemo: {self.work_dir}/joypad gibt es nicht."])
+                            f"joydemo: {self.work_dir}/joypad gibt es nicht.", STICK_HINT])
 
     def test_list_shows_every_place_and_the_one_taken(self):
         # Those that are none, then one not taken for its range, then the pad, the first

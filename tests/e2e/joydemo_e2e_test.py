@@ -5,7 +5,7 @@ import unittest
 
 from base_cases import JoydemoTerminalTest
 from js_event import EXTREME
-from screens import HELP, UPPER_LEFT, calibration_screen, help_rows, screen
+from screens import HELP, STICK_HINT, UPPER_LEFT, calibration_screen, help_rows, screen
 from session_script import BEFORE, AFTER
 from tmux_pane import wait_for, pc_foreground, pc_background
 
@@ -28,7 +28,8 @@ class NoJoystick(JoydemoTerminalTest):
         # standard error, the place tried and why it failed.
         self.assertEqual(rows, screen({1: BEFORE, 2: "Kein Joystick am Computer angeschlossen!",
                                        3: "Beliebige Taste drücken...",
-                                       4: f"joydemo: {missing} gibt es nicht.", 5: AFTER}))
+                                       4: f"joydemo: {missing} gibt es nicht.",
+                                       5: STICK_HINT, 6: AFTER}))
         self.assertEqual(self.pane.info("cursor_flag"), "1")
         self.assertEqual(self.read_file("joydemo.stty_before"),
                          self.read_file("joydemo.stty_after1"))

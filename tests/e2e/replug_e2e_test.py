@@ -16,7 +16,7 @@ from input_devices import EventDevice
 from input_event import ABS_BRAKE, ABS_GAS, ABS_RZ, ABS_X, ABS_Y, ABS_Z, BUS_USB
 from sample_devices import (ABSURD, ABSURD_REASON, BYTE_STICK, NON_JOYSTICKS,
                             NON_JOYSTICK_REASONS, PAD, axis)
-from screens import NO_JOYSTICK
+from screens import NO_JOYSTICK, STICK_HINT
 
 # Long enough for joydemo to see an unplug or a plug-in and to take a wrong device if it
 # would; a wrong one then moves the figure within a pass or two.
@@ -174,7 +174,7 @@ class ReportAndListOfNonJoysticks(EventDeviceRunTest):
             f'joydemo: /dev/input/event0 ("{PEDALS.name}"){NO_BUTTON}',
             f'joydemo: /dev/input/event1 ("{RACING_PEDALS.name}"){NO_BUTTON}',
             "joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.",
-            f"joydemo: {self.work_dir}/joypad gibt es nicht."])
+            f"joydemo: {self.work_dir}/joypad gibt es nicht.", STICK_HINT])
 
     def test_list_names_each_device_with_its_bus_vendor_and_product(self):
         # What --list says after its header, as a table: the devices plugged in from event0
@@ -189,7 +189,7 @@ class ReportAndListOfNonJoysticks(EventDeviceRunTest):
             # product.
             "no joystick": ([*zip(NON_JOYSTICKS, NON_JOYSTICK_REASONS), (ABSURD, ABSURD_REASON),
                              (PEDALS, NO_BUTTON), (RACING_PEDALS, NO_BUTTON)],
-                            places + [NONE_IS_A_JOYSTICK]),
+                            places + [NONE_IS_A_JOYSTICK, STICK_HINT]),
         }
         self.maxDiff = None
         for name, (plugged, rest) in cases.items():
@@ -212,7 +212,7 @@ class ReportAndListOfNonJoysticks(EventDeviceRunTest):
             "joydemo: /dev/input hat keine Event-Geräte (event0, event1, ...).",
             "joydemo: /dev/input/js0 bis /dev/input/js31 gibt es nicht.",
             f"joydemo: {self.work_dir}/joypad gibt es nicht.",
-            NONE_IS_A_JOYSTICK])
+            NONE_IS_A_JOYSTICK, STICK_HINT])
 
 
 if __name__ == "__main__":

@@ -14,6 +14,8 @@ HELP = ["Joystickschalter: Figur bewegen.",
         "Feuerknopf 2:     Figur ändern.",
         "Beide zugleich:   Programm beenden."]
 NO_JOYSTICK = ["Kein Joystick am Computer angeschlossen!", "Beliebige Taste drücken..."]
+# The last line of the report of a run without a joystick, and of a --list that takes none.
+STICK_HINT = "joydemo: Ohne Joystick: joypad in einem zweiten Terminal starten, dann joydemo."
 
 
 def screen(rows_by_number, height=25):
