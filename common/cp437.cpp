@@ -190,4 +190,14 @@ std::optional<char32_t> Utf8Decoder::feed(std::uint8_t byte) {
     return std::nullopt;
 }
 
+std::size_t encode_for_terminal(std::uint8_t byte, TerminalEncoding encoding, char* out) {
+    const char32_t shown = glyph(byte);
+    if (encoding == TerminalEncoding::utf8) {
+        return encode_utf8(shown, out);
+    }
+    const bool printable = (shown >= 0x20 && shown < 0x7F) || (shown >= 0xA0 && shown <= 0xFF);
+    out[0] = printable ? static_cast<char>(static_cast<unsigned char>(shown)) : '?';
+    return 1;
+}
+
 }  // namespace cp437

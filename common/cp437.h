@@ -22,6 +22,19 @@ std::optional<std::uint8_t> from_unicode(char32_t code_point);
 // length.
 std::size_t encode_utf8(char32_t code_point, char* out);
 
+// What a terminal takes: UTF-8, or Latin-1 where the locale has one byte a character.
+enum class TerminalEncoding { utf8, latin1 };
+
+// The longest form `encode_for_terminal` writes: a glyph of the Basic Multilingual Plane,
+// as every glyph of code page 437 is, in UTF-8.
+inline constexpr std::size_t longest_terminal_form = 3;
+
+// Writes the glyph of `byte` as `encoding` shows it into `out` (room for
+// longest_terminal_form bytes) and returns its length: the one conversion of the suite's
+// texts for a terminal. A glyph that Latin-1 lacks, and every glyph that would be a
+// control code there, goes out as "?", so no byte of a text can ever act on the terminal.
+std::size_t encode_for_terminal(std::uint8_t byte, TerminalEncoding encoding, char* out);
+
 struct Utf8Character {
     char32_t code_point;
     std::size_t length;  // in bytes

@@ -3,20 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
+#include <termios.h>
 #include <unistd.h>
 
+#include "common/locale_codeset.h"
 #include "common/lost_output.h"
+#include "common/terminal_modes.h"
 #include "common/write_all.h"
 
 namespace suite {
 namespace {
 
-// The texts are ASCII, so that every terminal and locale shows them as they are,
-// without the code page 437 conversion the programs' own texts go through.
+// Code page 437, as the descriptions are: each stream brings the text into its own form.
 constexpr const char* options_text =
     "\n"
     "  --help     diese Hilfe zeigen und enden\n"
@@ -26,72 +28,126 @@ constexpr const char* options_text =
     "weiteren Argumenten.\n";
 
 // The only place that knows the version, so that a new version rebuilds nothing else.
-constexpr const char* version_text = " (joydemo suite) " SUITE_VERSION
-                                     "\n"
-                                     "Copyright (C) 2026 The joydemo suite authors\n"
-                                     "Lizenz: MIT.\n";
+constexpr std::string_view version_head = " (joydemo suite) " SUITE_VERSION
+                                          "\n"
+                                          "Copyright (C) 2026 The joydemo suite authors\n";
 
-// The suite's sentence for a lost output after the program's name, in ASCII as the rest
-// of these texts: the sharp s (0xE1 in code page 437) spelt "ss". Ends in a NUL.
-constexpr char cp437_sharp_s = '\xE1';
-constexpr auto lost_output_after_name = [] {
-    constexpr std::string_view separator = ": ";
-    std::array<char, separator.size() + suite::lost_output_sentence.size() +
-                         std::ranges::count(suite::lost_output_sentence, cp437_sharp_s) + 2>
-        text{};
-    std::size_t at = 0;
-    for (const char c : separator) {
-        text[at++] = c;
-    }
-    for (const char c : suite::lost_output_sentence) {
-        if (c == cp437_sharp_s) {
-            text[at++] = 's';
-            text[at++] = 's';
-        } else {
-            text[at++] = c;
+// The version text with the licence line in the program's language; ends in a NUL.
+template <std::size_t licence_size>
+constexpr auto version_text(const char (&licence_line)[licence_size]) {
+    std::array<char, version_head.size() + licence_size> text{};
+    std::ranges::copy(version_head, text.begin());
+    std::ranges::copy(licence_line, text.begin() + version_head.size());
+    return text;
+}
+constexpr auto german_version_text = version_text("Lizenz: MIT.\n");
+constexpr auto english_version_text = version_text("License: MIT.\n");
+
+// Collects the converted text, so that a usage of a dozen lines reaches a terminal in one
+// write and a failed write is seen once.
+class FormedWriter {
+  public:
+    FormedWriter(int fd, const TextForm& form) : fd_(fd), form_(form) {}
+
+    void put(std::string_view cp437_text) {
+        for (const char character : cp437_text) {
+            if (buffer_.size() - length_ < cp437::longest_terminal_form + 1) {
+                flush();
+            }
+            if (character == '\n') {
+                if (!form_.terminal_adds_carriage_return) {
+                    buffer_[length_++] = '\r';
+                }
+                buffer_[length_++] = '\n';
+            } else if (form_.terminal) {
+                length_ += cp437::encode_for_terminal(static_cast<std::uint8_t>(character),
+                                                      form_.encoding, buffer_.data() + length_);
+            } else {
+                buffer_[length_++] = character;
+            }
         }
     }
-    text[at] = '\n';
-    return text;
-}();
 
-[[nodiscard]] bool write_all(const char* text) {
-    return terminal::write_all(STDOUT_FILENO, text);
-}
+    [[nodiscard]] bool finish() {
+        flush();
+        return written_;
+    }
+
+  private:
+    void flush() {
+        if (written_ && length_ != 0) {
+            written_ = terminal::write_all(fd_, std::string_view(buffer_.data(), length_));
+        }
+        length_ = 0;
+    }
+
+    int fd_;
+    TextForm form_;
+    std::array<char, 4096> buffer_{};
+    std::size_t length_ = 0;
+    bool written_ = true;
+};
 
 [[noreturn]] void end_after_writing(bool written, const char* name) {
     if (!written) {
         // Nothing else can be done about a second failure on standard error.
-        const char* parts[] = {name, lost_output_after_name.data()};
-        for (const char* part : parts) {
-            if (!terminal::write_all(STDERR_FILENO, part)) {
-                break;
-            }
-        }
-        std::exit(1);
+        FormedWriter error(STDERR_FILENO, TextForm::of(STDERR_FILENO));
+        error.put(name);
+        error.put(": ");
+        error.put(lost_output_sentence);
+        error.put("\n");
+        static_cast<void>(error.finish());
+        std::exit(lost_output_status);
     }
     std::exit(0);
 }
 
 }  // namespace
 
-const char* version_after_name() {
-    return version_text;
+TextForm TextForm::of(int fd) {
+    termios modes{};
+    TextForm form;
+    form.terminal = terminal::read_modes(fd, modes);
+    if (form.terminal) {
+        form.terminal_adds_carriage_return =
+            (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+        form.encoding = terminal_encoding_from_environment();
+    }
+    return form;
+}
+
+bool write_text(int fd, std::string_view cp437_text, const TextForm& form) {
+    FormedWriter writer(fd, form);
+    writer.put(cp437_text);
+    return writer.finish();
+}
+
+const char* version_after_name(Language language) {
+    return language == Language::english ? english_version_text.data() : german_version_text.data();
 }
 
 void answer_help_or_version(int argc, const char* const* argv, const ProgramHelp& help) {
     if (argc != 2) {
         return;
     }
-    if (std::strcmp(argv[1], "--help") == 0) {
-        end_after_writing(write_all("Aufruf: ") && write_all(help.name) &&
-                              write_all(" [--help | --version]\n") && write_all(help.description) &&
-                              write_all(options_text),
-                          help.name);
+    const bool asks_help = std::strcmp(argv[1], "--help") == 0;
+    if (!asks_help && std::strcmp(argv[1], "--version") != 0) {
+        return;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        end_after_writing(write_all(help.name) && write_all(version_text), help.name);
+    FormedWriter out(STDOUT_FILENO, TextForm::of(STDOUT_FILENO));
+    if (asks_help) {
+        out.put("Aufruf: ");
+        out.put(help.name);
+        out.put(" ");
+        out.put(help.synopsis_options);
+        out.put("\n");
+        out.put(help.description);
+        out.put(options_text);
+    } else {
+        out.put(help.name);
+        out.put(version_after_name(Language::german));
     }
+    end_after_writing(out.finish(), help.name);
 }
 
 }  // namespace suite

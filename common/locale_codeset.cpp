@@ -24,4 +24,10 @@ TerminalCharset terminal_charset_from_environment() {
     return terminal_charset(nl_langinfo(CODESET), MB_CUR_MAX);
 }
 
+cp437::TerminalEncoding terminal_encoding_from_environment() {
+    return terminal_charset_from_environment() == TerminalCharset::utf8
+               ? cp437::TerminalEncoding::utf8
+               : cp437::TerminalEncoding::latin1;
+}
+
 }  // namespace suite

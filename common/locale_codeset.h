@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+#include "common/cp437.h"
+
 namespace suite {
 
 enum class TerminalCharset {
@@ -27,5 +29,10 @@ TerminalCharset terminal_charset(const char* codeset, std::size_t longest_charac
 // the system does not have leaves the "C" one, so it counts as POSIX. Plain C library
 // calls, for the exercises too.
 TerminalCharset terminal_charset_from_environment();
+
+// The encoding in which a terminal gets the suite's code page 437 texts, by the rule: a
+// codeset of one byte a character other than Latin-1 gets Latin-1's printable range
+// too, since no byte of that range is a control code there either.
+cp437::TerminalEncoding terminal_encoding_from_environment();
 
 }  // namespace suite

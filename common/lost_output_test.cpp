@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,10 +11,11 @@
 
 namespace {
 
-TEST(LostOutput, OneSentenceInCodePage437AndInTheAsciiOfHelp) {
+TEST(LostOutput, OneSentenceInCodePage437AlsoAfterTheNameInHelp) {
     EXPECT_EQ(suite::lost_output_line, "Fehler: Die Ausgabe lie\xE1 sich nicht schreiben.\n");
     EXPECT_EQ(suite::lost_output_status, 1);
-    // --help and --version, whose texts are ASCII, give it after the program's name.
+    // --help and --version give it after the program's name, into a file as code page 437
+    // with CR LF as the exercises write it.
     const suite::ProgramHelp help{"sumdemo", "Addiert.\n"};
     const char* const arguments[] = {"sumdemo", "--version"};
     EXPECT_EXIT(
@@ -22,7 +25,7 @@ TEST(LostOutput, OneSentenceInCodePage437AndInTheAsciiOfHelp) {
             suite::answer_help_or_version(2, arguments, help);
         },
         ::testing::ExitedWithCode(suite::lost_output_status),
-        "^sumdemo: Die Ausgabe liess sich nicht schreiben\\.\n$");
+        ::testing::Eq(std::string("sumdemo: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n")));
 }
 
 }  // namespace

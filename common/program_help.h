@@ -1,5 +1,6 @@
 // What each program of the suite says of itself under --help, in one place so that the
-// seven texts keep one voice. ASCII only (see help_and_version.cpp).
+// seven texts keep one voice. Code page 437, as every German text of the suite
+// ("Ger\x84t"): each stream shows it as the programs' own texts (suite::TextForm).
 #pragma once
 
 #include "common/help_and_version.h"
@@ -35,13 +36,14 @@ inline constexpr ProgramHelp factdemo{
 inline constexpr ProgramHelp joydemo{
     "joydemo",
     "Kalibriert einen Joystick und bewegt mit ihm eine Figur auf einem farbigen\n"
-    "Textbildschirm von 80x25 Zeichen. Der Joystick ist das Geraet in\n"
-    "JOYDEMO_DEVICE (ein Eventgeraet, ein js-Geraet oder eine FIFO oder Datei wie\n"
-    "die von joypad), sonst das erste Eventgeraet in /dev/input, das ein Joystick\n"
-    "ist, dann /dev/input/js0 bis js31, dann die FIFO von joypad. Lesen duerfen sie\n"
+    "Textbildschirm von 80x25 Zeichen. Der Joystick ist das Ger\x84t in\n"
+    "JOYDEMO_DEVICE (ein Eventger\x84t, ein js-Ger\x84t oder eine FIFO oder Datei wie\n"
+    "die von joypad), sonst das erste Eventger\x84t in /dev/input, das ein Joystick\n"
+    "ist, dann /dev/input/js0 bis js31, dann die FIFO von joypad. Lesen d\x81rfen sie\n"
     "die Gruppe input (sudo usermod -aG input $USER) und wer am Rechner selbst\n"
     "angemeldet ist. --list als einziges Argument zeigt, wo joydemo sucht, was es\n"
-    "findet und welches Geraet es naehme. JOYDEMO_SAMPLE_US setzt die Dauer einer\n"
-    "Abtastung in Mikrosekunden (Vorgabe 1100).\n"};
+    "findet und welches Ger\x84t es n\x84hme. JOYDEMO_SAMPLE_US setzt die Dauer einer\n"
+    "Abtastung in Mikrosekunden (Vorgabe 1100).\n",
+    "[--list | --help | --version]"};
 
 }  // namespace suite::help

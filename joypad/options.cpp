@@ -111,7 +111,7 @@ std::string usage_text() {
 }
 
 std::string version_text() {
-    return std::string("joypad") + suite::version_after_name();
+    return std::string("joypad") + suite::version_after_name(suite::Language::english);
 }
 
 }  // namespace joypad

@@ -49,6 +49,8 @@ TEST(Options, HelpAndVersionWinWhereverTheyStand) {
     EXPECT_EQ(std::get<InfoRequest>(parse({"/tmp/pad", "--version"})), InfoRequest::version);
     EXPECT_TRUE(
         version_text().starts_with(std::string("joypad (joydemo suite) ") + SUITE_VERSION + "\n"));
+    // joypad speaks English, its licence line too.
+    EXPECT_TRUE(version_text().ends_with("\nLicense: MIT.\n")) << version_text();
     EXPECT_TRUE(usage_text().starts_with("Usage: joypad [OPTION]... [FIFO]\n"));
 }
 

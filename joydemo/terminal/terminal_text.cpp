@@ -13,28 +13,12 @@
 namespace joydemo {
 
 TextEncoding encoding_from_locale() {
-    // A codeset of one byte a character other than Latin-1 also gets Latin-1's printable
-    // range: no byte of it is a control code there either, and no glyph is ever sent
-    // that would be one. The exercises write code page 437 unchanged in its place.
-    switch (suite::terminal_charset_from_environment()) {
-        case suite::TerminalCharset::latin1:
-        case suite::TerminalCharset::other_single_byte:
-            return TextEncoding::latin1;
-        case suite::TerminalCharset::utf8:
-            return TextEncoding::utf8;
-    }
-    return TextEncoding::utf8;
+    return suite::terminal_encoding_from_environment();
 }
 
 void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encoding) {
-    const char32_t glyph = cp437::glyph(cp437_byte);
-    if (encoding == TextEncoding::utf8) {
-        char bytes[4];
-        out.append(bytes, cp437::encode_utf8(glyph, bytes));
-        return;
-    }
-    const bool printable = (glyph >= 0x20 && glyph < 0x7F) || (glyph >= 0xA0 && glyph <= 0xFF);
-    out += printable ? static_cast<char>(static_cast<unsigned char>(glyph)) : '?';
+    char bytes[cp437::longest_terminal_form];
+    out.append(bytes, cp437::encode_for_terminal(cp437_byte, encoding, bytes));
 }
 
 StreamForm StreamForm::of(int fd, TextEncoding encoding) {

@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "common/cp437.h"
+
 namespace joydemo {
 
-enum class TextEncoding { utf8, latin1 };
+using TextEncoding = cp437::TerminalEncoding;
 
 // The terminal's encoding, by the suite's one rule for the locale's character set
 // (common/locale_codeset.h): UTF-8 unless the locale names a single-byte codeset.
 TextEncoding encoding_from_locale();
 
-// Appends the glyph of `cp437_byte`. A glyph that Latin-1 lacks, and every glyph that
-// would be a control code there, goes out as "?", so no byte of the text can ever act
-// on the terminal.
+// Appends the glyph of `cp437_byte` as cp437::encode_for_terminal writes it.
 void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encoding);
 
 // How lines go out on one stream: at a terminal in its encoding, elsewhere as code page

@@ -1,11 +1,14 @@
 // The command line as every program of the suite takes it: --help and --version alone
 // answer on standard output and end the program before it reads or touches the
-// terminal; any other argument changes nothing.
+// terminal; any other argument changes nothing in an exercise.
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/environment.h"
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
 
@@ -47,15 +50,49 @@ TEST(CommandLine, HelpShowsTheUsageOnStandardOutputAndEndsWithStatus0) {
                                  .env = no_joystick});
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
-        EXPECT_EQ(
-            result.out.rfind("Aufruf: " + std::string(program.name) + " [--help | --version]\n", 0),
-            0u)
+        const std::string options = std::string(program.name) == "joydemo"
+                                        ? "[--list | --help | --version]"
+                                        : "[--help | --version]";
+        EXPECT_TRUE(
+            result.out.starts_with("Aufruf: " + std::string(program.name) + " " + options + "\r\n"))
             << result.out;
         EXPECT_NE(result.out.find("Jedes andere Argument wird nicht beachtet"), std::string::npos);
-        // Plain lines in ASCII: no CR LF of the text streams, no code page 437 bytes.
-        for (const char byte : result.out) {
-            EXPECT_TRUE(byte == '\n' || (byte >= ' ' && byte <= '~')) << static_cast<int>(byte);
+        // Into a pipe as the programs' own texts go there: code page 437 in lines of CR LF.
+        for (std::size_t at = 0; at < result.out.size(); ++at) {
+            EXPECT_EQ(result.out[at] == '\n', at > 0 && result.out[at - 1] == '\r') << at;
         }
+    }
+}
+
+// joydemo's help has the umlauts, which each place shows in its own way, as joydemo's own
+// texts: a terminal in its locale's characters, a pipe as code page 437 bytes.
+TEST(CommandLine, HelpWritesUmlautsAsTheProgramsOwnTextsOnThatStream) {
+    const auto piped = run(
+        {.program = test_support::program_path("joydemo"), .args = {"--help"}, .env = no_joystick});
+    EXPECT_NE(piped.out.find("Ger\x84t in\r\nJOYDEMO_DEVICE"), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("d\x81rfen"), std::string::npos) << piped.out;
+
+    struct Terminal {
+        const char* what;
+        std::optional<std::vector<std::string>> env;
+        std::string device;
+    };
+    const Terminal terminals[] = {
+        {"a UTF-8 terminal", test_support::posix_locale_env(), "Ger\xC3\xA4t in\r\nJOYDEMO"},
+        {"a Latin-1 terminal", test_support::latin1_locale_env(), "Ger\xE4t in\r\nJOYDEMO"},
+    };
+    for (const Terminal& terminal : terminals) {
+        SCOPED_TRACE(terminal.what);
+        if (!terminal.env) {
+            std::cout << "left out: the build made no Latin-1 locale (no localedef)\n";
+            continue;
+        }
+        test_support::PtySession session(test_support::program_path("joydemo"), *terminal.env, 0,
+                                         {"--help"});
+        EXPECT_EQ(session.wait_exit(), 0);
+        EXPECT_NE(session.output().find(terminal.device), std::string::npos) << session.output();
+        // The terminal adds the CR to each line feed, so none goes out twice.
+        EXPECT_EQ(session.output().find("\r\r"), std::string::npos) << session.output();
     }
 }
 
@@ -70,7 +107,8 @@ TEST(CommandLine, VersionShowsTheSuiteVersionAndEndsWithStatus0) {
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_EQ(result.err, "");
         const std::string first_line = result.out.substr(0, result.out.find('\n') + 1);
-        EXPECT_EQ(first_line, std::string(program.name) + " (joydemo suite) " SUITE_VERSION "\n");
+        EXPECT_EQ(first_line, std::string(program.name) + " (joydemo suite) " SUITE_VERSION "\r\n");
+        EXPECT_TRUE(result.out.ends_with("\r\nLizenz: MIT.\r\n")) << result.out;
     }
 }
 
@@ -81,7 +119,7 @@ TEST(CommandLine, AnAnswerThatCannotBeWrittenIsReportedWithStatus1) {
             run({.program = "/bin/sh",
                  .args = {"-c", "exec \"$0\" \"$1\" >/dev/full", path_of(exercises[0]), option}});
         EXPECT_EQ(result.exit_code, 1);
-        EXPECT_EQ(result.err, "sumdemo: Die Ausgabe liess sich nicht schreiben.\n");
+        EXPECT_EQ(result.err, "sumdemo: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
     }
 }
 

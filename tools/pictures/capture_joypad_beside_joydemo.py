@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """capture_joypad_beside_joydemo.py OUT.screen: joypad and joydemo as the README sets
-them up, in one tmux window of 80x44 split in two (joypad above in 80x18, joydemo below in 80x25),
-calibrated with the README's keys; writes the window, both panes and the line between
-them, as a screen file (screen_file.h) once the figure stands on the help screen.
+them up, in one tmux window of 80x36 split in two (joydemo above in 80x25, joypad below
+in 80x10, on its default FIFO), calibrated with the README's keys; writes the window,
+both panes and the line between them, as a screen file (screen_file.h) once the figure
+stands on the help screen.
 Needs SUITE_BIN_DIR, the directory of the built programs, as the end-to-end tests do."""
 
 import os
@@ -19,10 +20,7 @@ from screens import CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, wa
 from tmux_pane import TmuxServer, pc_background, pc_foreground, wait_for  # noqa: E402
 from virtual_stick import PRESS_S  # noqa: E402
 
-WIDTH, HEIGHT, DEMO_ROWS = 80, 44, 25
-# Both programs are started in the capture's own directory and given the FIFO by this
-# name, so that joypad shows the same command whichever directory that is.
-FIFO = "pad"
+WIDTH, HEIGHT, DEMO_ROWS = 80, 36, 25
 GREY_ON_BLACK = 0x07
 # tmux draws the line between the panes with this glyph, in the default colours.
 DIVIDER = "─"
@@ -87,16 +85,19 @@ def capture(out_path):
     server = None
     try:
         in_work_dir = f"cd {shlex.quote(work_dir)} && exec "
-        # joypad found on PATH, as an installed one is: its hint then names joydemo as a
-        # user types it, not by the build tree's path.
+        # joypad found on PATH, as an installed one is, and both programs meeting at
+        # joypad's default FIFO, kept in the capture's own directory: nothing that the
+        # picture shows depends on where that is.
         on_path = f"PATH={shlex.quote(os.environ['SUITE_BIN_DIR'])}:\"$PATH\" "
-        server = TmuxServer(WIDTH, HEIGHT,
-                            in_work_dir + "env " + on_path + shlex.join(["joypad", FIFO]),
-                            work_dir)
-        pad = server.pane(0)
-        wait_status(pad, "no reader")
-        demo = server.split(DEMO_ROWS, in_work_dir + shlex.join(
-            ["env", f"JOYDEMO_DEVICE={FIFO}", program("joydemo")]))
+        at_default_fifo = f"XDG_RUNTIME_DIR={shlex.quote(work_dir)} "
+        server = TmuxServer(WIDTH, HEIGHT, in_work_dir + "env -u JOYDEMO_DEVICE " +
+                            at_default_fifo + on_path + "joypad", work_dir)
+        wait_status(server.pane(0), "no reader")
+        # joydemo above joypad, as the recipe splits them; the panes count from the top.
+        server.run("split-window", "-v", "-b", "-l", str(DEMO_ROWS), "-t", "e2e:0.0",
+                   in_work_dir + "env -u JOYDEMO_DEVICE " + at_default_fifo +
+                   shlex.quote(program("joydemo")))
+        demo, pad = server.pane(0), server.pane(1)
         demo.wait_for_lines(lambda rows: rows == calibration_screen(1), "the calibration screen")
         wait_status(pad, "reading")
         calibrate(pad, demo)
@@ -110,7 +111,7 @@ def capture(out_path):
         pad_rows, demo_rows = wait_for(settled, "the window to settle", on_timeout=demo.dump)
         divider = [[(DIVIDER, GREY_ON_BLACK)] * WIDTH]
         with open(out_path, "w", encoding="utf-8") as out:
-            out.write(screen_file(pad_rows + divider + demo_rows))
+            out.write(screen_file(demo_rows + divider + pad_rows))
     finally:
         if server:
             server.close()
