@@ -116,40 +116,20 @@ joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_for
     std::exit(usage_error_status);
 }
 
-// What the end of the program needs to say why there was no joystick.
-struct EndOfRun {
-    const joydemo::TerminalDisplay* display = nullptr;
-    const joydemo::FoundJoystick* found = nullptr;
-    const joydemo::StreamForm* error_form = nullptr;
-    joydemo::TextEncoding encoding = joydemo::TextEncoding::utf8;
-};
-EndOfRun end_of_run;
-
 // The program's only way out. When it ended without ever showing its screen, it found
 // no joystick: the places it tried, and why each failed, go to standard error after the
 // program's own lines, which stay as they were. A report that standard error refuses
 // told the user nothing of why: a lost output, which must not end as a success.
-[[noreturn]] void exit_process(int status) {
-    if (status == 0 && end_of_run.display != nullptr &&
-        !end_of_run.display->screen_mode_entered()) {
-        const std::string report =
-            joydemo::no_joystick_report(end_of_run.found->tried, *end_of_run.error_form);
+[[noreturn]] void end_run(int status, const joydemo::TerminalDisplay& display,
+                          const joydemo::FoundJoystick& found,
+                          const joydemo::StreamForm& error_form, joydemo::TextEncoding encoding) {
+    if (status == 0 && !display.screen_mode_entered()) {
+        const std::string report = joydemo::no_joystick_report(found.tried, error_form);
         if (!terminal::write_all(STDERR_FILENO, report)) {
-            end_for_lost_output(end_of_run.encoding);
+            end_for_lost_output(encoding);
         }
     }
     std::exit(status);
-}
-
-joydemo::TerminalDisplay* display_of_run = nullptr;
-
-// The terminal hung up while SIGHUP is ignored: the display finds out whether its output
-// went with it, which ends the program as a lost output (or goes on, on an output that is
-// a file or another terminal still there).
-void look_at_the_terminal_again() {
-    if (display_of_run != nullptr) {
-        display_of_run->terminal_hung_up();
-    }
 }
 
 // A second Ctrl+C while the first still waits for an output: the terminal back, and the
@@ -180,8 +160,15 @@ int main(int argc, char** argv) {
 
     joydemo::TerminalSession session(STDIN_FILENO, STDOUT_FILENO);
     joydemo::MonotonicClock clock;
+    // The display is the end's to ask whether the screen was ever shown.
+    joydemo::TerminalDisplay display(session, encoding, [&](int status) {
+        end_run(status, display, found, error_form, encoding);
+    });
+    // The terminal hung up while SIGHUP is ignored: the display finds out whether its
+    // output went with it, which ends the program as a lost output (or goes on, on an
+    // output that is a file or another terminal still there).
     joydemo::TerminalKeyboard keyboard(STDIN_FILENO, clock, encoding, end_at_second_break,
-                                       look_at_the_terminal_again);
+                                       [&display] { display.terminal_hung_up(); });
     clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
     // A frame that waits for a terminal whose output is stopped still lets the keys in,
@@ -193,12 +180,12 @@ int main(int argc, char** argv) {
     joydemo::LinuxJoystick joystick(found.path, std::move(found.device), clock, found.rule);
     clock.add_wake_source(joystick, &joystick);
     joydemo::TerminalSpeaker speaker(session);
-    joydemo::TerminalDisplay display(session, encoding, exit_process);
-    display_of_run = &display;
-    end_of_run = EndOfRun{&display, &found, &error_form, encoding};
 
     joydemo::Facilities facilities(
-        joydemo::Devices{joystick, clock, keyboard, speaker, display, exit_process}, settings);
+        joydemo::Devices{
+            joystick, clock, keyboard, speaker, display,
+            [&](int status) { end_run(status, display, found, error_form, encoding); }},
+        settings);
     joydemo::ProgramState state;
     joydemo::run_program(facilities, state);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ struct Devices {
     Speaker& speaker;
     Display& display;
     // Ends the process; never returns (tests throw from it).
-    void (*exit_process)(int status);
+    std::function<void(int status)> exit_process;
 };
 
 struct Settings {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -24,8 +25,11 @@ bool has_hung_up(int fd) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, TextEncoding encoding,
-                                 void (*exit_process)(int status))
-    : session_(session), encoding_(encoding), exit_process_(exit_process), encoder_(encoding) {}
+                                 std::function<void(int status)> exit_process)
+    : session_(session),
+      encoding_(encoding),
+      exit_process_(std::move(exit_process)),
+      encoder_(encoding) {}
 
 void TerminalDisplay::write_stream(std::string_view bytes) {
     if (!terminal::write_all(session_.output_fd(), bytes)) {

@@ -3,6 +3,7 @@
 // only the cells that changed, in one write.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,7 +34,7 @@ inline constexpr int write_failure_status = suite::lost_output_status;
 class TerminalDisplay final : public Display {
   public:
     TerminalDisplay(TerminalSession& session, TextEncoding encoding,
-                    void (*exit_process)(int status));
+                    std::function<void(int status)> exit_process);
 
     void stream_text(std::string_view cp437_text) override;
     void stream_line_end() override;
@@ -63,7 +64,7 @@ class TerminalDisplay final : public Display {
 
     TerminalSession& session_;
     TextEncoding encoding_;
-    void (*exit_process_)(int);
+    std::function<void(int)> exit_process_;
     FrameEncoder encoder_;
     bool full_screen_ = false;
     bool screen_mode_entered_ = false;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 #include <poll.h>
 #include <unistd.h>
@@ -10,12 +11,13 @@
 namespace joydemo {
 
 TerminalKeyboard::TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
-                                   void (*second_break)(), void (*hung_up)())
+                                   std::function<void()> second_break,
+                                   std::function<void()> hung_up)
     : input_fd_(input_fd),
       clock_(clock),
       decoder_(encoding),
-      second_break_(second_break),
-      hung_up_(hung_up),
+      second_break_(std::move(second_break)),
+      hung_up_(std::move(hung_up)),
       input_is_terminal_(::isatty(input_fd) == 1) {}
 
 std::optional<std::uint8_t> TerminalKeyboard::take_key() {
@@ -80,7 +82,7 @@ void TerminalKeyboard::read_available() {
         if (count <= 0) {
             ended_ = true;
             decoder_.finish(decoded);
-            if (input_is_terminal_ && hung_up_ != nullptr) {
+            if (input_is_terminal_ && hung_up_) {
                 hung_up_();
             }
             break;
@@ -98,7 +100,7 @@ void TerminalKeyboard::read_available() {
 
 void TerminalKeyboard::take(const DecodedKeys& decoded) {
     if (decoded.break_requests > 0) {
-        if ((break_request_ || decoded.break_requests > 1) && second_break_ != nullptr) {
+        if ((break_request_ || decoded.break_requests > 1) && second_break_) {
             second_break_();
         }
         break_request_ = true;

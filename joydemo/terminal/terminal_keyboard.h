@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "joydemo/facilities/devices.h"
 #include "joydemo/facilities/wake_source.h"
@@ -30,7 +31,7 @@ class TerminalKeyboard final : public Keyboard, public WakeSource, public QuietW
     static constexpr std::size_t read_limit = 4096;
 
     TerminalKeyboard(int input_fd, Clock& clock, TextEncoding encoding,
-                     void (*second_break)() = nullptr, void (*hung_up)() = nullptr);
+                     std::function<void()> second_break = {}, std::function<void()> hung_up = {});
 
     std::optional<std::uint8_t> take_key() override;
     bool take_break_request() override;
@@ -53,8 +54,8 @@ class TerminalKeyboard final : public Keyboard, public WakeSource, public QuietW
     Clock& clock_;
     PcKeyDecoder decoder_;
     DecodedKeys decoded_;
-    void (*second_break_)();
-    void (*hung_up_)();
+    std::function<void()> second_break_;
+    std::function<void()> hung_up_;
     bool input_is_terminal_;
     std::deque<std::uint8_t> keys_;
     bool break_request_ = false;
