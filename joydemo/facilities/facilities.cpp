@@ -46,7 +46,7 @@ std::chrono::nanoseconds next_tick_boundary(std::chrono::nanoseconds time) {
 }  // namespace
 
 Facilities::Facilities(Devices devices, Settings settings)
-    : devices_(devices), settings_(settings) {}
+    : devices_(std::move(devices)), settings_(settings) {}
 
 void Facilities::run_pending_tick() {
     if (triggers_enabled_) {
