@@ -42,10 +42,7 @@ joydemo::JoystickPlaces places_from_environment() {
 // The end after a text of the program's own was lost: the exercises' line on standard
 // error, and the status that says so where standard error is the place that refused it.
 [[noreturn]] void end_for_lost_output(joydemo::TextEncoding encoding) {
-    std::string message;
-    joydemo::StreamForm::of(STDERR_FILENO, encoding).append_text(message, suite::lost_output_line);
-    // Nowhere is left to report a failure to report; the status says it.
-    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+    joydemo::write_last_words(suite::lost_output_line, encoding);
     std::exit(suite::lost_output_status);
 }
 
@@ -111,8 +108,7 @@ joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_for
     error_form.append_text(message, "\"");
     error_form.append_text(message, *problem);
     error_form.append_text(message, " Erlaubt sind 0 bis 1000000 Mikrosekunden.\n");
-    // Standard error refusing the report leaves nowhere to report to; the status says it.
-    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+    joydemo::write_last_words(message);
     std::exit(usage_error_status);
 }
 

@@ -39,12 +39,8 @@ void TerminalDisplay::write_stream(std::string_view bytes) {
 
 void TerminalDisplay::end_for_lost_output() {
     restore();
-    // The form only now: standard error may be the terminal just put back.
-    std::string message;
-    StreamForm::of(STDERR_FILENO, encoding_).append_text(message, write_failure_message);
-    // Standard error refusing the report too leaves nowhere to report to (it is often the
-    // terminal that has gone); the status says it.
-    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+    // Standard error is often the terminal that has gone.
+    write_last_words(write_failure_message, encoding_);
     exit_process_(write_failure_status);
 }
 
@@ -81,10 +77,7 @@ void TerminalDisplay::stream_line_end() {
 void TerminalDisplay::enter_screen_mode() {
     if (!session_.output_is_terminal()) {
         session_.restore();
-        std::string message;
-        StreamForm::of(STDERR_FILENO, encoding_).append_text(message, not_a_terminal_message);
-        // Standard error refusing the line leaves nowhere to report to; the status says it.
-        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+        write_last_words(not_a_terminal_message, encoding_);
         exit_process_(not_a_terminal_status);
         return;
     }

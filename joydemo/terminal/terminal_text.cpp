@@ -1,6 +1,7 @@
 #include "joydemo/terminal/terminal_text.h"
 
 #include <optional>
+#include <string>
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include "common/locale_codeset.h"
 #include "common/shown_name.h"
 #include "common/terminal_modes.h"
+#include "common/write_all.h"
 
 namespace joydemo {
 
@@ -45,6 +47,16 @@ void StreamForm::append_name(std::string& out, std::string_view name) const {
                              terminal_ && encoding_ != TextEncoding::utf8
                                  ? suite::NameCharset::latin1
                                  : suite::NameCharset::utf8);
+}
+
+void write_last_words(std::string_view message) {
+    [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, message);
+}
+
+void write_last_words(std::string_view cp437_text, TextEncoding encoding) {
+    std::string message;
+    StreamForm::of(STDERR_FILENO, encoding).append_text(message, cp437_text);
+    write_last_words(message);
 }
 
 }  // namespace joydemo

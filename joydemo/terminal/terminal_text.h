@@ -50,4 +50,12 @@ class StreamForm {
     TextEncoding encoding_;
 };
 
+// A program's last words before it ends with a status that says what went wrong: the
+// already composed `message` on standard error, where a refusal is left unsaid, since
+// standard error is the last place to say anything and the status says it anyway.
+void write_last_words(std::string_view message);
+// The same for a text of the program's own (code page 437), in standard error's form
+// as it is now: after the terminal was put back, it may be that terminal.
+void write_last_words(std::string_view cp437_text, TextEncoding encoding);
+
 }  // namespace joydemo
