@@ -6,14 +6,22 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/process.h"
@@ -150,40 +158,189 @@ TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks
     EXPECT_EQ(joypad.wait_exit(), 0);
 }
 
-// At a terminal a replay says how far it is, on one line written over in place.
-TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
-    const std::string recording = directory_.in("session.js");
-    {
-        std::string bytes;
-        const auto add = [&bytes](std::uint32_t time_ms, std::int16_t value, std::uint8_t type,
-                                  std::uint8_t number) {
-            const js_event event{time_ms, value, type, number};
-            bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
-        };
-        for (std::uint8_t axis = 0; axis < 2; ++axis) {
-            add(0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, axis);
-        }
-        for (std::uint8_t button = 0; button < 2; ++button) {
-            add(0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, button);
-        }
-        add(50, 32767, JS_EVENT_AXIS, 0);
-        add(100, 0, JS_EVENT_AXIS, 0);
-        std::ofstream(recording, std::ios::binary) << bytes;
+// A recording of six records: the centred stick and a push to the right and back, `span_ms`
+// long.
+void write_recording(const std::string& path, std::uint32_t span_ms = 100) {
+    std::string bytes;
+    const auto add = [&bytes](std::uint32_t time_ms, std::int16_t value, std::uint8_t type,
+                              std::uint8_t number) {
+        const js_event event{time_ms, value, type, number};
+        bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
+    };
+    for (std::uint8_t axis = 0; axis < 2; ++axis) {
+        add(0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, axis);
     }
-    const std::string fifo = directory_.in("pad");
-    test_support::PtySession joypad(joypad_, {}, 0, {"--replay", recording, fifo});
-    ASSERT_TRUE(joypad.wait_for("pass 1: waiting for a reader")) << joypad.output();
-    // A reader takes the state waiting in the FIFO, as joydemo does, and so starts the pass.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    for (std::uint8_t button = 0; button < 2; ++button) {
+        add(0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, button);
+    }
+    add(span_ms / 2, 32767, JS_EVENT_AXIS, 0);
+    add(span_ms, 0, JS_EVENT_AXIS, 0);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A reader of the FIFO that takes the state waiting in it, as joydemo does on opening it;
+// -1 when none came within a generous time.
+int take_the_waiting_state(const std::string& fifo) {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0) {
+        return -1;
+    }
     std::array<char, 256> taken{};
     for (int attempt = 0; attempt < 1000 && ::read(reader, taken.data(), taken.size()) <= 0;
          ++attempt) {
         ::usleep(10'000);
     }
+    return reader;
+}
+
+// At a terminal a replay says how far it is, on one line written over in place.
+TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
+    const std::string recording = directory_.in("session.js");
+    write_recording(recording);
+    const std::string fifo = directory_.in("pad");
+    test_support::PtySession joypad(joypad_, {}, 0, {"--replay", recording, fifo});
+    ASSERT_TRUE(joypad.wait_for("pass 1: waiting for a reader")) << joypad.output();
+    // A reader takes the state waiting in the FIFO, as joydemo does, and so starts the pass.
+    const int reader = take_the_waiting_state(fifo);
+    ASSERT_GE(reader, 0);
     EXPECT_TRUE(joypad.wait_for("\rpass 1: 6 of 6 records sent\x1b[K")) << joypad.output();
     EXPECT_EQ(joypad.wait_exit(), 0);
     ::close(reader);
 }
+
+// Everything in a file, or "(missing)".
+std::string contents_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "(missing)";
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Until `done` holds, polled, or a generous time has passed.
+template <typename Condition>
+bool eventually(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The number of the system call `pid` is in, as /proc shows it, or -1.
+long current_system_call(pid_t pid) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    call >> number;
+    return number;
+}
+
+// Whether `pid` is there and no zombie.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+}
+
+// Where joypad is when its terminal stops taking output: waiting for keys or for a reader
+// with its screen written, or with a write of it under way (a key that changes the status
+// line, a reader that starts a replay's pass).
+enum class Moment { keys_idle, keys_writing, replay_idle, replay_writing };
+
+struct StoppedOutputCase {
+    Moment moment;
+    int signal_number;
+};
+
+class JoypadAtAStoppedTerminal : public JoypadProcess,
+                                 public ::testing::WithParamInterface<StoppedOutputCase> {};
+
+// A logout's SIGTERM, a closed window's SIGHUP, Ctrl+C or Ctrl+\ from another terminal:
+// however long the terminal takes nothing, joypad ends by the signal, takes its FIFO away
+// and gives the terminal's mode back.
+TEST_P(JoypadAtAStoppedTerminal, AnEndingSignalEndsItSoonWithItsFifoGoneAndTheModeBack) {
+    const auto [moment, signal_number] = GetParam();
+    const bool replay = moment == Moment::replay_idle || moment == Moment::replay_writing;
+    const std::string fifo = directory_.in("pad");
+    const std::string recording = directory_.in("session.js");
+    write_recording(recording, 600'000);  // longer than any test: the replay waits on
+    std::vector<std::string> args{"-c",
+                                  "cd '" + directory_.path().string() +
+                                      "' || exit 1; ulimit -c 0; "
+                                      "stty -a > a.before; stty -g > g.before; "
+                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
+                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
+                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
+                                  joypad_};
+    if (replay) {
+        args.insert(args.end(), {"--replay", recording});
+    }
+    args.push_back(fifo);
+    test_support::PtySession shell("/bin/sh", {}, 0, args);
+    ASSERT_TRUE(shell.wait_for(replay ? "waiting for a reader" : "no reader")) << shell.output();
+    const pid_t pid = std::stoi(contents_of(directory_.in("pid")));
+
+    shell.set_output_stopped(true);
+    int reader = -1;
+    if (moment == Moment::keys_writing) {
+        shell.type("d");
+    } else if (moment == Moment::replay_writing) {
+        reader = take_the_waiting_state(fifo);
+        ASSERT_GE(reader, 0);
+    }
+    if (moment == Moment::keys_writing || moment == Moment::replay_writing) {
+        // The write waits for the terminal: in write(2), or in a wait that watches more.
+        ASSERT_TRUE(eventually([pid] {
+            const long call = current_system_call(pid);
+            return call == SYS_write || call == SYS_ppoll;
+        })) << "joypad's write never waited";
+    }
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    const auto signalled = std::chrono::steady_clock::now();
+    // Ended while the output is still stopped; the shell's own report of the signal then
+    // waits for the output, and with it the status.
+    const bool ended = eventually([pid] { return !running(pid); });
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signalled);
+    shell.set_output_stopped(false);
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    ASSERT_TRUE(ended) << "joypad still runs while the output is stopped";
+    ASSERT_TRUE(eventually([this] { return fs::exists(directory_.in("status")); }))
+        << shell.output();
+    EXPECT_EQ(contents_of(directory_.in("status")), std::to_string(128 + signal_number) + "\n")
+        << "after " << took.count() << " ms";
+    EXPECT_FALSE(fs::exists(fifo));
+    EXPECT_EQ(contents_of(directory_.in("a.after")), contents_of(directory_.in("a.before")));
+    EXPECT_EQ(contents_of(directory_.in("g.after")), contents_of(directory_.in("g.before")));
+}
+
+std::string stopped_output_case_name(const ::testing::TestParamInfo<StoppedOutputCase>& info) {
+    constexpr std::array moments = {"KeysIdle", "KeysWriting", "ReplayIdle", "ReplayWriting"};
+    return std::string(moments.at(static_cast<std::size_t>(info.param.moment))) +
+           sigabbrev_np(info.param.signal_number);
+}
+
+std::vector<StoppedOutputCase> stopped_output_cases() {
+    std::vector<StoppedOutputCase> cases;
+    for (const Moment moment :
+         {Moment::keys_idle, Moment::keys_writing, Moment::replay_idle, Moment::replay_writing}) {
+        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+            cases.push_back({moment, signal_number});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, JoypadAtAStoppedTerminal,
+                         ::testing::ValuesIn(stopped_output_cases()), stopped_output_case_name);
 
 }  // namespace
