@@ -343,4 +343,43 @@ std::vector<StoppedOutputCase> stopped_output_cases() {
 INSTANTIATE_TEST_SUITE_P(EndingSignals, JoypadAtAStoppedTerminal,
                          ::testing::ValuesIn(stopped_output_cases()), stopped_output_case_name);
 
+// A SIGTERM in joypad's first milliseconds, before and while it makes its FIFO (through a
+// staging FIFO of its own) and the recording, or while its handlers go in: each run ends by
+// the signal and leaves nothing but a recording that holds what was sent.
+TEST_F(JoypadProcess, ASignalJustAfterTheStartLeavesNoFifoBehind) {
+    const std::string fifo = directory_.in("pad");
+    const std::string recording = directory_.in("session.js");
+    test_support::PseudoTerminal terminal;
+    // The keyboard is the terminal; the screen goes nowhere, so that nothing needs reading.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, terminal.terminal_fd(), STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::array<std::string, 4> words{joypad_, "--record", recording, fifo};
+    std::array<char*, 5> argv{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        argv.at(i) = const_cast<char*>(words.at(i).c_str());
+    }
+    constexpr int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, joypad_.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        // From at once to 5 ms in, in steps of 25 microseconds.
+        std::this_thread::sleep_for(std::chrono::microseconds(25 * run));
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "run " << run << ": status " << status;
+        for (const auto& entry : fs::directory_iterator(directory_.path())) {
+            EXPECT_TRUE(entry.path() == recording && fs::is_regular_file(entry) &&
+                        fs::file_size(entry) > 0)
+                << "run " << run << " left " << entry.path();
+            fs::remove(entry);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
 }  // namespace

@@ -195,6 +195,32 @@ class ScreenThroughSession {
     terminal::RawSession& session_;
 };
 
+// From before joypad makes its first file until the session's handlers are in place, the
+// ending signals are held off: one that came in between would end joypad by its default
+// action and leave the FIFO (or a staging FIFO of its making, or the recording) behind.
+// Let go, they reach the handlers; should the start fail first, they are let go only once
+// all that was made is gone again, and then end joypad as they would have.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        const sigset_t ending = suite::ending_request_signal_set();
+        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ~EndingSignalsHeld() { release(); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    void release() {
+        if (held_) {
+            held_ = false;
+            ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+        }
+    }
+
+  private:
+    sigset_t previous_{};
+    bool held_ = true;
+};
+
 // Ends the status line on every way out of the key loop, a failure's included, so that
 // what follows (the shell's prompt, the failure's message) starts on a line of its own.
 class StatusLineEnd {
@@ -385,6 +411,7 @@ std::optional<milliseconds> dispatch(int ready, const PollSet& set, terminal::Ra
 
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
              const std::string& joydemo) {
+    EndingSignalsHeld held;
     joypad::StickFifo fifo(fifo_path);
     std::optional<joypad::RecordingWriter> recording;
     if (options.record_file) {
@@ -394,6 +421,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
     const ScreenThroughSession screen(session);
+    held.release();
     show(joypad::help_text(shown(fifo.path()), joydemo));
     const StatusLineEnd status_line_end;
 
