@@ -382,4 +382,100 @@ TEST_F(JoypadProcess, ASignalJustAfterTheStartLeavesNoFifoBehind) {
     posix_spawn_file_actions_destroy(&actions);
 }
 
+// What --record finds at its path, and what it must not write into.
+struct FoundRecordingCase {
+    const char* name;
+    bool needs_root;
+    // Puts something at `path`, with `target` a file of the user's own beside it.
+    void (*plant)(const std::string& path, const std::string& target);
+    const char* says;
+};
+
+class JoypadRecordingRefusal : public JoypadProcess,
+                               public ::testing::WithParamInterface<FoundRecordingCase> {};
+
+TEST_P(JoypadRecordingRefusal, IsNamedAndTheFileLeftUntouched) {
+    const FoundRecordingCase& found = GetParam();
+    if (found.needs_root && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const std::string path = directory_.in("session.js");
+    const std::string target = directory_.in("target.js");
+    std::ofstream(target, std::ios::binary) << "kept";
+    found.plant(path, target);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::string fifo = directory_.in("pad");
+    auto joypad = at_terminal("true", {"--record", path, fifo});
+    EXPECT_EQ(joypad->wait_exit(), 1);
+    EXPECT_NE(joypad->output().find("joypad: " + path + found.says), std::string::npos)
+        << joypad->output();
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(contents_of(path), "kept");
+    EXPECT_EQ(contents_of(target), "kept");
+    EXPECT_FALSE(fs::exists(fifo));
+}
+
+void plant_foreign_file(const std::string& path, const std::string&) {
+    std::ofstream(path, std::ios::binary) << "kept";
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+}
+
+void plant_link(const std::string& path, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+}
+
+void plant_group_writable_file(const std::string& path, const std::string&) {
+    std::ofstream(path, std::ios::binary) << "kept";
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FoundAtThePath, JoypadRecordingRefusal,
+    ::testing::Values(
+        FoundRecordingCase{"AnotherUsersFile", true, plant_foreign_file,
+                           " is a file of another user; --record writes only into one of your "
+                           "own\r\n"},
+        FoundRecordingCase{"ALink", false, plant_link,
+                           " is a symbolic link; --record writes only into a file at that path "
+                           "itself\r\n"},
+        FoundRecordingCase{"AFileTheGroupMayWrite", false, plant_group_writable_file,
+                           " is a file that others may write to (chmod go-w "}),
+    [](const ::testing::TestParamInfo<FoundRecordingCase>& found) { return found.param.name; });
+
+// A recording made anew is the user's alone; one whose first write fails is no recording
+// and goes again, but only when joypad made it.
+TEST_F(JoypadProcess, ARecordingIsMadePrivateAndOneThatFailedAtOnceGoesAgain) {
+    const std::string fresh = directory_.in("fresh.js");
+    auto made = at_terminal("umask 022", {"--record", fresh, directory_.in("pad")});
+    ASSERT_TRUE(made->wait_for("no reader")) << made->output();
+    made->type("q");
+    EXPECT_EQ(made->wait_exit(), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    EXPECT_GT(status.st_size, 0);
+
+    // Not a single block may be written: the first records fail (SIGXFSZ ignored, the
+    // write says EFBIG).
+    const std::string full = directory_.in("full.js");
+    auto failed =
+        at_terminal("ulimit -f 0; trap '' XFSZ", {"--record", full, directory_.in("pad")});
+    EXPECT_EQ(failed->wait_exit(), 1);
+    EXPECT_NE(failed->output().find("joypad: cannot write the recording " + full),
+              std::string::npos)
+        << failed->output();
+    EXPECT_FALSE(fs::exists(full));
+    // A file of the user's own that was there before stays, emptied.
+    auto own = at_terminal("ulimit -f 0; trap '' XFSZ", {"--record", fresh, directory_.in("pad")});
+    EXPECT_EQ(own->wait_exit(), 1);
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(directory_.in("pad")));
+}
+
 }  // namespace
