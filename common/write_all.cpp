@@ -80,4 +80,15 @@ bool write_all_within(int fd, std::string_view bytes, int budget_ms) {
     return complete;
 }
 
+int ending_write_budget_left_ms() {
+    static bool started = false;
+    static timespec start{};
+    if (!started) {
+        ::clock_gettime(CLOCK_MONOTONIC, &start);
+        started = true;
+    }
+    const long left = ending_write_budget_ms - milliseconds_since(start);
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
 }  // namespace terminal

@@ -20,4 +20,15 @@ namespace terminal {
 // clock_gettime(2) are called, all async-signal-safe; errno is kept.
 [[nodiscard]] bool write_all_within(int fd, std::string_view bytes, int budget_ms);
 
+// How long the writes after a request to end may wait for a terminal that takes nothing,
+// all of them together: time enough for a terminal that is merely slow, short enough that
+// an end by a signal still looks like one.
+inline constexpr int ending_write_budget_ms = 300;
+
+// What is left of ending_write_budget_ms, for write_all_within, counted from the first
+// call on: however many writes follow a request to end (the last status line, the
+// terminal's sequences, a message), the end comes within the one budget. Not for a
+// signal handler; once per process, as an end is.
+[[nodiscard]] int ending_write_budget_left_ms();
+
 }  // namespace terminal

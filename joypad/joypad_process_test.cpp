@@ -6,14 +6,22 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <tuple>
+
 #include <fcntl.h>
 #include <linux/joystick.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/process.h"
@@ -150,40 +158,324 @@ TEST_F(JoypadProcess, NamesItIsGivenAreShownWithTheirControlBytesAsQuestionMarks
     EXPECT_EQ(joypad.wait_exit(), 0);
 }
 
-// At a terminal a replay says how far it is, on one line written over in place.
-TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
-    const std::string recording = directory_.in("session.js");
-    {
-        std::string bytes;
-        const auto add = [&bytes](std::uint32_t time_ms, std::int16_t value, std::uint8_t type,
-                                  std::uint8_t number) {
-            const js_event event{time_ms, value, type, number};
-            bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
-        };
-        for (std::uint8_t axis = 0; axis < 2; ++axis) {
-            add(0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, axis);
-        }
-        for (std::uint8_t button = 0; button < 2; ++button) {
-            add(0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, button);
-        }
-        add(50, 32767, JS_EVENT_AXIS, 0);
-        add(100, 0, JS_EVENT_AXIS, 0);
-        std::ofstream(recording, std::ios::binary) << bytes;
+// A recording of six records: the centred stick and a push to the right and back, `span_ms`
+// long.
+void write_recording(const std::string& path, std::uint32_t span_ms = 100) {
+    std::string bytes;
+    const auto add = [&bytes](std::uint32_t time_ms, std::int16_t value, std::uint8_t type,
+                              std::uint8_t number) {
+        const js_event event{time_ms, value, type, number};
+        bytes.append(reinterpret_cast<const char*>(&event), sizeof event);
+    };
+    for (std::uint8_t axis = 0; axis < 2; ++axis) {
+        add(0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, axis);
     }
-    const std::string fifo = directory_.in("pad");
-    test_support::PtySession joypad(joypad_, {}, 0, {"--replay", recording, fifo});
-    ASSERT_TRUE(joypad.wait_for("pass 1: waiting for a reader")) << joypad.output();
-    // A reader takes the state waiting in the FIFO, as joydemo does, and so starts the pass.
-    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(reader, 0);
+    for (std::uint8_t button = 0; button < 2; ++button) {
+        add(0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, button);
+    }
+    add(span_ms / 2, 32767, JS_EVENT_AXIS, 0);
+    add(span_ms, 0, JS_EVENT_AXIS, 0);
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A reader of the FIFO that takes the state waiting in it, as joydemo does on opening it;
+// -1 when none came within a generous time.
+int take_the_waiting_state(const std::string& fifo) {
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (reader < 0) {
+        return -1;
+    }
     std::array<char, 256> taken{};
     for (int attempt = 0; attempt < 1000 && ::read(reader, taken.data(), taken.size()) <= 0;
          ++attempt) {
         ::usleep(10'000);
     }
+    return reader;
+}
+
+// At a terminal a replay says how far it is, on one line written over in place.
+TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
+    const std::string recording = directory_.in("session.js");
+    write_recording(recording);
+    const std::string fifo = directory_.in("pad");
+    test_support::PtySession joypad(joypad_, {}, 0, {"--replay", recording, fifo});
+    ASSERT_TRUE(joypad.wait_for("pass 1: waiting for a reader")) << joypad.output();
+    // A reader takes the state waiting in the FIFO, as joydemo does, and so starts the pass.
+    const int reader = take_the_waiting_state(fifo);
+    ASSERT_GE(reader, 0);
     EXPECT_TRUE(joypad.wait_for("\rpass 1: 6 of 6 records sent\x1b[K")) << joypad.output();
     EXPECT_EQ(joypad.wait_exit(), 0);
     ::close(reader);
+}
+
+// Everything in a file, or "(missing)".
+std::string contents_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "(missing)";
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Until `done` holds, polled, or a generous time has passed.
+template <typename Condition>
+bool eventually(Condition done, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The number of the system call `pid` is in, as /proc shows it, or -1.
+long current_system_call(pid_t pid) {
+    std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    call >> number;
+    return number;
+}
+
+// Whether `pid` is there and no zombie.
+bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t name_end = line.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
+}
+
+// Where joypad is when its terminal stops taking output: waiting for keys or for a reader
+// with its screen written, or with a write of it under way (a key that changes the status
+// line, a reader that starts a replay's pass).
+enum class Moment { keys_idle, keys_writing, replay_idle, replay_writing };
+
+struct StoppedOutputCase {
+    Moment moment;
+    int signal_number;
+};
+
+class JoypadAtAStoppedTerminal : public JoypadProcess,
+                                 public ::testing::WithParamInterface<StoppedOutputCase> {};
+
+// A logout's SIGTERM, a closed window's SIGHUP, Ctrl+C or Ctrl+\ from another terminal:
+// however long the terminal takes nothing, joypad ends by the signal, takes its FIFO away
+// and gives the terminal's mode back.
+TEST_P(JoypadAtAStoppedTerminal, AnEndingSignalEndsItSoonWithItsFifoGoneAndTheModeBack) {
+    const auto [moment, signal_number] = GetParam();
+    const bool replay = moment == Moment::replay_idle || moment == Moment::replay_writing;
+    const std::string fifo = directory_.in("pad");
+    const std::string recording = directory_.in("session.js");
+    write_recording(recording, 600'000);  // longer than any test: the replay waits on
+    std::vector<std::string> args{"-c",
+                                  "cd '" + directory_.path().string() +
+                                      "' || exit 1; ulimit -c 0; "
+                                      "stty -a > a.before; stty -g > g.before; "
+                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
+                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
+                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
+                                  joypad_};
+    if (replay) {
+        args.insert(args.end(), {"--replay", recording});
+    }
+    args.push_back(fifo);
+    test_support::PtySession shell("/bin/sh", {}, 0, args);
+    ASSERT_TRUE(shell.wait_for(replay ? "waiting for a reader" : "no reader")) << shell.output();
+    const pid_t pid = std::stoi(contents_of(directory_.in("pid")));
+
+    shell.set_output_stopped(true);
+    int reader = -1;
+    if (moment == Moment::keys_writing) {
+        shell.type("d");
+    } else if (moment == Moment::replay_writing) {
+        reader = take_the_waiting_state(fifo);
+        ASSERT_GE(reader, 0);
+    }
+    if (moment == Moment::keys_writing || moment == Moment::replay_writing) {
+        // The write waits for the terminal: in write(2), or in a wait that watches more.
+        ASSERT_TRUE(eventually([pid] {
+            const long call = current_system_call(pid);
+            return call == SYS_write || call == SYS_ppoll;
+        })) << "joypad's write never waited";
+    }
+    ASSERT_EQ(::kill(pid, signal_number), 0);
+    const auto signalled = std::chrono::steady_clock::now();
+    // Ended while the output is still stopped; the shell's own report of the signal then
+    // waits for the output, and with it the status.
+    const bool ended = eventually([pid] { return !running(pid); });
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signalled);
+    shell.set_output_stopped(false);
+    if (reader >= 0) {
+        ::close(reader);
+    }
+    ASSERT_TRUE(ended) << "joypad still runs while the output is stopped";
+    ASSERT_TRUE(eventually([this] { return fs::exists(directory_.in("status")); }))
+        << shell.output();
+    EXPECT_EQ(contents_of(directory_.in("status")), std::to_string(128 + signal_number) + "\n")
+        << "after " << took.count() << " ms";
+    EXPECT_FALSE(fs::exists(fifo));
+    EXPECT_EQ(contents_of(directory_.in("a.after")), contents_of(directory_.in("a.before")));
+    EXPECT_EQ(contents_of(directory_.in("g.after")), contents_of(directory_.in("g.before")));
+}
+
+std::string stopped_output_case_name(const ::testing::TestParamInfo<StoppedOutputCase>& info) {
+    constexpr std::array moments = {"KeysIdle", "KeysWriting", "ReplayIdle", "ReplayWriting"};
+    return std::string(moments.at(static_cast<std::size_t>(info.param.moment))) +
+           sigabbrev_np(info.param.signal_number);
+}
+
+std::vector<StoppedOutputCase> stopped_output_cases() {
+    std::vector<StoppedOutputCase> cases;
+    for (const Moment moment :
+         {Moment::keys_idle, Moment::keys_writing, Moment::replay_idle, Moment::replay_writing}) {
+        for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+            cases.push_back({moment, signal_number});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EndingSignals, JoypadAtAStoppedTerminal,
+                         ::testing::ValuesIn(stopped_output_cases()), stopped_output_case_name);
+
+// A SIGTERM in joypad's first milliseconds, before and while it makes its FIFO (through a
+// staging FIFO of its own) and the recording, or while its handlers go in: each run ends by
+// the signal and leaves nothing but a recording that holds what was sent.
+TEST_F(JoypadProcess, ASignalJustAfterTheStartLeavesNoFifoBehind) {
+    const std::string fifo = directory_.in("pad");
+    const std::string recording = directory_.in("session.js");
+    test_support::PseudoTerminal terminal;
+    // The keyboard is the terminal; the screen goes nowhere, so that nothing needs reading.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, terminal.terminal_fd(), STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::array<std::string, 4> words{joypad_, "--record", recording, fifo};
+    std::array<char*, 5> argv{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        argv.at(i) = const_cast<char*>(words.at(i).c_str());
+    }
+    constexpr int runs = 200;
+    for (int run = 0; run < runs; ++run) {
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, joypad_.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        // From at once to 5 ms in, in steps of 25 microseconds.
+        std::this_thread::sleep_for(std::chrono::microseconds(25 * run));
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM)
+            << "run " << run << ": status " << status;
+        for (const auto& entry : fs::directory_iterator(directory_.path())) {
+            EXPECT_TRUE(entry.path() == recording && fs::is_regular_file(entry) &&
+                        fs::file_size(entry) > 0)
+                << "run " << run << " left " << entry.path();
+            fs::remove(entry);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+// What --record finds at its path, and what it must not write into.
+struct FoundRecordingCase {
+    const char* name;
+    bool needs_root;
+    // Puts something at `path`, with `target` a file of the user's own beside it.
+    void (*plant)(const std::string& path, const std::string& target);
+    const char* says;
+};
+
+class JoypadRecordingRefusal : public JoypadProcess,
+                               public ::testing::WithParamInterface<FoundRecordingCase> {};
+
+TEST_P(JoypadRecordingRefusal, IsNamedAndTheFileLeftUntouched) {
+    const FoundRecordingCase& found = GetParam();
+    if (found.needs_root && ::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const std::string path = directory_.in("session.js");
+    const std::string target = directory_.in("target.js");
+    std::ofstream(target, std::ios::binary) << "kept";
+    found.plant(path, target);
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::string fifo = directory_.in("pad");
+    auto joypad = at_terminal("true", {"--record", path, fifo});
+    EXPECT_EQ(joypad->wait_exit(), 1);
+    EXPECT_NE(joypad->output().find("joypad: " + path + found.says), std::string::npos)
+        << joypad->output();
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(contents_of(path), "kept");
+    EXPECT_EQ(contents_of(target), "kept");
+    EXPECT_FALSE(fs::exists(fifo));
+}
+
+void plant_foreign_file(const std::string& path, const std::string&) {
+    std::ofstream(path, std::ios::binary) << "kept";
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown(path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+}
+
+void plant_link(const std::string& path, const std::string& target) {
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0);
+}
+
+void plant_group_writable_file(const std::string& path, const std::string&) {
+    std::ofstream(path, std::ios::binary) << "kept";
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FoundAtThePath, JoypadRecordingRefusal,
+    ::testing::Values(
+        FoundRecordingCase{"AnotherUsersFile", true, plant_foreign_file,
+                           " is a file of another user; --record writes only into one of your "
+                           "own\r\n"},
+        FoundRecordingCase{"ALink", false, plant_link,
+                           " is a symbolic link; --record writes only into a file at that path "
+                           "itself\r\n"},
+        FoundRecordingCase{"AFileTheGroupMayWrite", false, plant_group_writable_file,
+                           " is a file that others may write to (chmod go-w "}),
+    [](const ::testing::TestParamInfo<FoundRecordingCase>& found) { return found.param.name; });
+
+// A recording made anew is the user's alone; one whose first write fails is no recording
+// and goes again, but only when joypad made it.
+TEST_F(JoypadProcess, ARecordingIsMadePrivateAndOneThatFailedAtOnceGoesAgain) {
+    const std::string fresh = directory_.in("fresh.js");
+    auto made = at_terminal("umask 022", {"--record", fresh, directory_.in("pad")});
+    ASSERT_TRUE(made->wait_for("no reader")) << made->output();
+    made->type("q");
+    EXPECT_EQ(made->wait_exit(), 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(fresh.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+    EXPECT_GT(status.st_size, 0);
+
+    // Not a single block may be written: the first records fail (SIGXFSZ ignored, the
+    // write says EFBIG).
+    const std::string full = directory_.in("full.js");
+    auto failed =
+        at_terminal("ulimit -f 0; trap '' XFSZ", {"--record", full, directory_.in("pad")});
+    EXPECT_EQ(failed->wait_exit(), 1);
+    EXPECT_NE(failed->output().find("joypad: cannot write the recording " + full),
+              std::string::npos)
+        << failed->output();
+    EXPECT_FALSE(fs::exists(full));
+    // A file of the user's own that was there before stays, emptied.
+    auto own = at_terminal("ulimit -f 0; trap '' XFSZ", {"--record", fresh, directory_.in("pad")});
+    EXPECT_EQ(own->wait_exit(), 1);
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(directory_.in("pad")));
 }
 
 }  // namespace

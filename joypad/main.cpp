@@ -25,6 +25,7 @@
 #include "common/locale_codeset.h"
 #include "common/shown_name.h"
 #include "common/standard_descriptors.h"
+#include "common/terminal/ending_write.h"
 #include "common/terminal/input_tokenizer.h"
 #include "common/terminal/raw_session.h"
 #include "common/terminal_size.h"
@@ -83,6 +84,19 @@ extern "C" void note_replay_stop(int signal_number) {
 // SIGSTKFLT, which keep their default action. Nor does it note the realtime signals.
 constexpr std::array signals_a_replay_leaves_alone = {SIGPIPE, SIGPWR, SIGSTKFLT};
 
+// The signals note_replay_stop notes, for the writes that give way to them.
+sigset_t replay_stop_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal_number : suite::ending_request_signals) {
+        if (std::ranges::find(signals_a_replay_leaves_alone, signal_number) ==
+            signals_a_replay_leaves_alone.end()) {
+            sigaddset(&set, signal_number);
+        }
+    }
+    return set;
+}
+
 void note_ending_signals_for_the_replay() {
     struct sigaction action {};
     action.sa_handler = note_replay_stop;
@@ -114,13 +128,98 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
 // status 1, rather than pass a lost screen (a closed pipe, a full disk) for success.
 bool screen_lost = false;
 
+// Where joypad's screen goes, so that no write of it outlasts a signal that asks for an
+// end however long the terminal takes nothing (its output stopped): the session in the
+// key loop; in a replay the terminal opened once more without blocking, its writes giving
+// way to the replay's signals.
+terminal::RawSession* screen_session = nullptr;
+suite::UniqueFd replay_screen;
+
+// Set once an end was asked for on any way out (a failure's too): the messages after it
+// share the writes' ending budget.
+bool end_asked = false;
+
+bool end_asked_now() {
+    return end_asked || ending_signal != 0 || replay_stop_signal != 0 ||
+           (screen_session != nullptr && screen_session->noted_signal() != 0);
+}
+
 void show(const std::string& text) {
+    bool written = false;
+    if (screen_session != nullptr) {
+        written = screen_session->write(text);
+    } else if (replay_screen) {
+        const terminal::EndRequest end{.noted = &replay_stop_signal,
+                                       .signals = replay_stop_signals()};
+        written = terminal::write_all_until_ended(replay_screen.get(), text, end);
+    } else if (end_asked_now()) {
+        written = terminal::write_all_within(STDOUT_FILENO, text,
+                                             terminal::ending_write_budget_left_ms());
+    } else {
+        written = terminal::write_all(STDOUT_FILENO, text);
+    }
     // joypad goes on: the stick matters more than its screen, and a terminal that refuses
     // it has gone, which the key read finds (the end of its input).
-    if (!terminal::write_all(STDOUT_FILENO, text)) {
+    if (!written) {
         screen_lost = true;
     }
 }
+
+// A message on standard error, the terminal as a rule: after a request to end within
+// what is left of the ending budget, like the screen's last writes. Ignored on purpose
+// when it cannot be written: there is nowhere left to report to.
+void report(const std::string& text) {
+    if (end_asked_now()) {
+        [[maybe_unused]] const bool lost = !terminal::write_all_within(
+            STDERR_FILENO, text, terminal::ending_write_budget_left_ms());
+    } else {
+        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, text);
+    }
+}
+
+// The key loop's screen goes through its session while the session lasts; whether it
+// noted an end is kept for the messages after it.
+class ScreenThroughSession {
+  public:
+    explicit ScreenThroughSession(terminal::RawSession& session) : session_(session) {
+        screen_session = &session;
+    }
+    ~ScreenThroughSession() {
+        end_asked = end_asked || session_.noted_signal() != 0;
+        screen_session = nullptr;
+    }
+    ScreenThroughSession(const ScreenThroughSession&) = delete;
+    ScreenThroughSession& operator=(const ScreenThroughSession&) = delete;
+
+  private:
+    terminal::RawSession& session_;
+};
+
+// From before joypad makes its first file until the session's handlers are in place, the
+// ending signals are held off: one that came in between would end joypad by its default
+// action and leave the FIFO (or a staging FIFO of its making, or the recording) behind.
+// Let go, they reach the handlers; should the start fail first, they are let go only once
+// all that was made is gone again, and then end joypad as they would have.
+class EndingSignalsHeld {
+  public:
+    EndingSignalsHeld() {
+        const sigset_t ending = suite::ending_request_signal_set();
+        ::sigprocmask(SIG_BLOCK, &ending, &previous_);
+    }
+    ~EndingSignalsHeld() { release(); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+    void release() {
+        if (held_) {
+            held_ = false;
+            ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+        }
+    }
+
+  private:
+    sigset_t previous_{};
+    bool held_ = true;
+};
 
 // Ends the status line on every way out of the key loop, a failure's included, so that
 // what follows (the shell's prompt, the failure's message) starts on a line of its own.
@@ -312,6 +411,7 @@ std::optional<milliseconds> dispatch(int ready, const PollSet& set, terminal::Ra
 
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
              const std::string& joydemo) {
+    EndingSignalsHeld held;
     joypad::StickFifo fifo(fifo_path);
     std::optional<joypad::RecordingWriter> recording;
     if (options.record_file) {
@@ -320,6 +420,8 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
+    const ScreenThroughSession screen(session);
+    held.release();
     show(joypad::help_text(shown(fifo.path()), joydemo));
     const StatusLineEnd status_line_end;
 
@@ -428,6 +530,8 @@ int run_replay(const joypad::RunOptions& options, const std::string& replay_file
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
     const joypad::Recording recording = joypad::load_recording(replay_file);
     note_ending_signals_for_the_replay();
+    // Before anything is shown: the terminal's output may be stopped from the start.
+    replay_screen = terminal::reopen_without_blocking(STDOUT_FILENO);
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
     const std::string shown_fifo = shown(fifo.path());
@@ -498,11 +602,12 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.
-        std::fprintf(stderr, "joypad: %s\n", shown(error.what()).c_str());
+        report("joypad: " + shown(error.what()) + "\n");
         status = 1;
     }
-    if (screen_lost && status == 0) {
-        std::fputs("joypad: what it showed could not be written\n", stderr);
+    // An end by a signal says why the screen was given up.
+    if (screen_lost && status == 0 && !end_asked_now()) {
+        report("joypad: what it showed could not be written\n");
         status = 1;
     }
     if (ending_signal != 0) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -10,6 +11,8 @@
 #include <linux/joystick.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "common/stick_file_rule.h"
 
 namespace joypad {
 namespace {
@@ -137,29 +140,103 @@ Recording load_recording(const std::string& path) {
     return std::get<Recording>(std::move(parsed));
 }
 
+namespace {
+
+// Every open of the recording: never through a link at the path, never as a terminal.
+// Without O_NONBLOCK a FIFO at the path would hold joypad in open until someone read it,
+// before it could clean up after a signal; a FIFO nobody reads says ENXIO, which no
+// regular file does. On a regular file the flag changes nothing.
+constexpr int recording_flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+// How often the open tries again when the path comes and goes under it, before it gives up.
+constexpr int most_opening_attempts = 8;
+
+// What makes a file found at the path unfit to be written over, or nothing. A recording is
+// replayed as the stick: whoever else may write into it could move the stick of the next
+// replay, and one of another user's is no file of this one to empty.
+std::optional<std::string> unfit_recording(const struct stat& found, const std::string& path) {
+    if (!S_ISREG(found.st_mode)) {
+        return path + " is not a regular file; --record writes only into one";
+    }
+    switch (suite::stick_file_fault(found, ::geteuid())) {
+        case suite::StickFileFault::none:
+            return std::nullopt;
+        case suite::StickFileFault::foreign_owner:
+            return path + " is a file of another user; --record writes only into one of your own";
+        case suite::StickFileFault::writable_by_others:
+            return path + " is a file that others may write to (chmod go-w " + path +
+                   ", or remove it); --record writes only into one nobody else may";
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void fail_to_write(int error, const std::string& path) {
+    throw std::system_error(error, std::generic_category(), "cannot write " + path);
+}
+
+}  // namespace
+
 RecordingWriter::RecordingWriter(const std::string& path) : path_(path) {
-    // Without O_NONBLOCK a FIFO at the path would hold joypad in open until someone read
-    // it, before it could clean up after a signal; a FIFO nobody reads says ENXIO, which
-    // no regular file does. On a regular file the flag changes nothing.
-    fd_.reset(::open(path.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-                     0666));
-    const std::string refusal = path + " is not a regular file; --record writes only into one";
-    if (!fd_ && errno == ENXIO) {
-        throw std::runtime_error(refusal);
+    const std::string not_regular = path + " is not a regular file; --record writes only into one";
+    for (int attempt = 0; attempt < most_opening_attempts && !fd_; ++attempt) {
+        // Made anew where nothing is: with O_EXCL nothing else can be at the path, not even
+        // a link, and the file is the user's alone (the recording holds what was typed).
+        fd_.reset(::open(path.c_str(), recording_flags | O_CREAT | O_EXCL, 0600));
+        if (fd_) {
+            created_ = true;
+            break;
+        }
+        if (errno != EEXIST) {
+            fail_to_write(errno, path);
+        }
+        // Something is there already: opened as it is, judged on the open descriptor (the
+        // path may be swapped meanwhile), and emptied only once it passed.
+        fd_.reset(::open(path.c_str(), recording_flags));
+        if (!fd_ && errno == ELOOP) {
+            throw std::runtime_error(path +
+                                     " is a symbolic link; --record writes only into a file "
+                                     "at that path itself");
+        }
+        if (!fd_ && errno == ENXIO) {
+            throw std::runtime_error(not_regular);
+        }
+        if (!fd_ && errno != ENOENT) {
+            fail_to_write(errno, path);
+        }
+        // ENOENT: gone again before it could be opened; the next attempt makes it.
     }
     if (!fd_) {
-        throw std::system_error(errno, std::generic_category(), "cannot write " + path);
+        throw std::runtime_error(path + " kept changing while it was opened");
     }
-    // A device or a FIFO with a reader would take the records with nobody to keep them,
-    // or block a write.
     struct stat opened {};
     if (::fstat(fd_.get(), &opened) != 0) {
-        const int error = errno;
-        throw std::system_error(error, std::generic_category(), "cannot write " + path);
+        fail_to_write(errno, path);
     }
-    if (!S_ISREG(opened.st_mode)) {
-        throw std::runtime_error(refusal);
+    device_ = opened.st_dev;
+    inode_ = opened.st_ino;
+    // A device or a FIFO with a reader would take the records with nobody to keep them,
+    // or block a write; a file of another user's, or one others may write to, is not
+    // this recording's to empty.
+    if (!created_) {
+        if (const auto refusal = unfit_recording(opened, path)) {
+            throw std::runtime_error(*refusal);
+        }
+        if (::ftruncate(fd_.get(), 0) != 0) {
+            fail_to_write(errno, path);
+        }
+    }
+}
+
+RecordingWriter::~RecordingWriter() {
+    // A recording that failed at once holds nothing worth keeping; removed only when this
+    // joypad made it and the path still names that very file.
+    if (!created_ || recorded_) {
+        return;
+    }
+    struct stat at_path {};
+    if (::lstat(path_.c_str(), &at_path) == 0 && at_path.st_dev == device_ &&
+        at_path.st_ino == inode_) {
+        ::unlink(path_.c_str());
     }
 }
 
@@ -177,6 +254,7 @@ void RecordingWriter::write(std::span<const unsigned char> records) {
         }
         offset += static_cast<std::size_t>(written);
     }
+    recorded_ = recorded_ || !records.empty();
 }
 
 }  // namespace joypad

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "common/unique_fd.h"
 #include "joypad/stick_event.h"
 
@@ -68,13 +70,19 @@ inline constexpr std::size_t recording_byte_limit = 64 * 1024 * 1024;
 // and, for a broken one, the offset of the fault.
 Recording load_recording(const std::string& path);
 
-// The file that --record writes: created or emptied, never through a symbolic link, and
-// a regular file: opening never waits (as it would for a FIFO's reader).
+// The file that --record writes: made anew with mode 0600 (less the umask), or an existing
+// one emptied only when it passes the stick file rule (common/stick_file_rule.h: the
+// user's own or root's, nobody else may write into it), judged on the opened descriptor;
+// never through a symbolic link, and a regular file: opening never waits (as it would for
+// a FIFO's reader). A file it made and into which nothing was recorded (joypad failed
+// before the first write, or the first write failed) is removed again.
 class RecordingWriter {
   public:
     // Throws std::system_error when the file cannot be made, std::runtime_error when the
-    // path names something else than a regular file.
+    // path names a link, something else than a regular file or a file that fails the
+    // rule; such a file is left as it was.
     explicit RecordingWriter(const std::string& path);
+    ~RecordingWriter();
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
@@ -85,6 +93,10 @@ class RecordingWriter {
   private:
     std::string path_;
     suite::UniqueFd fd_;
+    bool created_ = false;
+    bool recorded_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 }  // namespace joypad

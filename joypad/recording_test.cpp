@@ -112,7 +112,7 @@ TEST(Recording, WrittenAndLoadedBackAsTheSameBytes) {
     // A symbolic link planted where the recording goes is not followed.
     const std::string link = (directory / "link.js").string();
     fs::create_symlink(directory / "elsewhere", link);
-    EXPECT_THROW(RecordingWriter{link}, std::system_error);
+    EXPECT_THROW(RecordingWriter{link}, std::runtime_error);
     EXPECT_FALSE(fs::exists(directory / "elsewhere"));
 
     std::ofstream(path, std::ios::app) << "x";

@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/path_parts.h"
 #include "common/stick_fifo_locks.h"
 #include "common/stick_file_rule.h"
 
@@ -84,17 +85,13 @@ bool still_at_path(const char* path, int fd) {
     return ::lstat(path, &at_path) == 0 && ::fstat(fd, &held) == 0 && same_file(at_path, held);
 }
 
-std::string descriptor_path(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
 // Another end of the FIFO open on `fd`. Through /proc it is that very FIFO whatever
 // happened to the path since; without /proc (a bare chroot) the path is opened again
 // and taken only if it still names the same FIFO. Not valid, with errno set, when it
 // cannot be had.
 suite::UniqueFd open_other_end(int fd, const std::string& path, int flags) {
     flags |= O_NONBLOCK | O_CLOEXEC;
-    suite::UniqueFd other(::open(descriptor_path(fd).c_str(), flags));
+    suite::UniqueFd other(::open(suite::descriptor_path(fd).c_str(), flags));
     if (other || errno != ENOENT) {
         return other;
     }
@@ -142,7 +139,7 @@ StickFifo::StickFifo(std::string path) : path_(std::move(path)) {
     constexpr std::uint32_t events = IN_OPEN | IN_CLOSE | IN_ACCESS;
     const int watch = watch_fd_.get();
     if (watch >= 0 &&
-        ::inotify_add_watch(watch, descriptor_path(write_fd_.get()).c_str(), events) < 0 &&
+        ::inotify_add_watch(watch, suite::descriptor_path(write_fd_.get()).c_str(), events) < 0 &&
         ::inotify_add_watch(watch, path_.c_str(), events | IN_DONT_FOLLOW) < 0) {
         watch_fd_.reset();
     }

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "common/ending_signals.h"
-#include "common/path_parts.h"
+#include "common/terminal/ending_write.h"
 #include "common/terminal_modes.h"
 #include "common/terminal_size.h"
 #include "common/write_all.h"
@@ -100,15 +100,12 @@ sigset_t handled_signals() {
     return set;
 }
 
-// Who sends the sequences: the program waits for a terminal whose output is stopped as
+// How long the sequences may wait for a terminal that takes nothing: the program waits as
 // any write does; a signal handler that ends the process (or stops it) must not, or the
-// signal would end nothing until someone starts the output again.
-enum class Sender { program, signal_handler };
-
-// How long a signal handler's sequences may wait for a terminal that takes nothing: time
-// enough for a terminal that is merely slow, short enough that an end by a signal still
-// looks like one.
-constexpr int handler_write_budget_ms = 300;
+// signal would end nothing until someone starts the output again; and once an ending
+// signal is noted, the program's own way out shares the ending budget with its last
+// writes (write_all.h).
+enum class Sender { program, signal_handler, after_noted_end };
 
 // The session's own sequences, also from inside a signal handler, in one write so that
 // one budget covers them. Ignored on purpose when they fail or are given up: a terminal
@@ -125,9 +122,19 @@ void send_sequences(int fd, std::string_view first, std::string_view second, Sen
     const std::size_t size =
         first_size + second.copy(joined.data() + first_size, joined.size() - first_size);
     const std::string_view bytes(joined.data(), size);
-    [[maybe_unused]] const bool lost = sender == Sender::signal_handler
-                                           ? !write_all_within(fd, bytes, handler_write_budget_ms)
-                                           : !write_all(fd, bytes);
+    bool sent = false;
+    switch (sender) {
+        case Sender::program:
+            sent = write_all(fd, bytes);
+            break;
+        case Sender::signal_handler:
+            sent = write_all_within(fd, bytes, ending_write_budget_ms);
+            break;
+        case Sender::after_noted_end:
+            sent = write_all_within(fd, bytes, ending_write_budget_left_ms());
+            break;
+    }
+    [[maybe_unused]] const bool lost = !sent;
 }
 
 void send_sequence(int fd, std::string_view sequence) {
@@ -453,6 +460,9 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     if (state.key_events) {
         send_sequence(output_fd, ask_key_mode);
     }
+    if (options.note_ending_signals) {
+        open_waiting_output();
+    }
 }
 
 RawSession::~RawSession() {
@@ -469,48 +479,24 @@ RawSession::~RawSession() {
 
 void RawSession::watch_input_while_output_waits(std::function<bool()> take_input) {
     take_input_ = std::move(take_input);
-    if (!output_is_terminal_ || waiting_output_) {
-        return;
-    }
-    // The same terminal, as /proc names the open output, in an open file of its own that
-    // does not block; checked to be the same device, else the output is written as it is.
-    suite::UniqueFd twin(::open(suite::descriptor_path(output_fd_).c_str(),
-                                O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat output_status {};
-    struct stat twin_status {};
-    if (twin && ::fstat(output_fd_, &output_status) == 0 &&
-        ::fstat(twin.get(), &twin_status) == 0 && S_ISCHR(twin_status.st_mode) &&
-        twin_status.st_rdev == output_status.st_rdev) {
-        waiting_output_ = std::move(twin);
+    open_waiting_output();
+}
+
+void RawSession::open_waiting_output() {
+    if (output_is_terminal_ && !waiting_output_) {
+        waiting_output_ = reopen_without_blocking(output_fd_);
     }
 }
 
 bool RawSession::write(std::string_view bytes) {
+    TerminalSeenBySignals& state = terminal_for_handlers;
     if (!waiting_output_) {
-        return write_all(output_fd_, bytes);
+        return state.noted_signal != 0
+                   ? write_all_within(output_fd_, bytes, ending_write_budget_left_ms())
+                   : write_all(output_fd_, bytes);
     }
-    bool watch_input = static_cast<bool>(take_input_);
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(waiting_output_.get(), bytes.data(), bytes.size());
-        if (count > 0) {
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-            continue;
-        }
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count >= 0 || errno != EAGAIN) {
-            return false;
-        }
-        std::array<pollfd, 2> watched{
-            {{waiting_output_.get(), POLLOUT, 0}, {input_fd_, POLLIN, 0}}};
-        const nfds_t count_watched = watch_input ? 2 : 1;
-        if (::poll(watched.data(), count_watched, -1) > 0 && watch_input &&
-            watched[1].revents != 0) {
-            watch_input = take_input_();
-        }
-    }
-    return true;
+    EndRequest end{.noted = &state.noted_signal, .signals = handled_signals()};
+    return write_all_until_ended(waiting_output_.get(), bytes, end, input_fd_, take_input_);
 }
 
 void RawSession::enter_full_screen() {
@@ -532,7 +518,8 @@ void RawSession::restore() {
     sigprocmask(SIG_BLOCK, &held, &previous);
     const bool key_events_on =
         terminal_for_handlers.active != 0 && terminal_for_handlers.key_events;
-    put_terminal_back_for_good();
+    put_terminal_back_for_good(terminal_for_handlers.noted_signal != 0 ? Sender::after_noted_end
+                                                                       : Sender::program);
     terminal_for_handlers.full_screen = 0;
     if (key_events_on) {
         // Reports the terminal sent before it saw the pop would reach the shell as text.
@@ -585,8 +572,8 @@ void RawSession::set_last_words(void (*last_words)()) {
 void end_by_signal(int signal_number) {
     const sigset_t held = handled_signals();
     sigprocmask(SIG_BLOCK, &held, nullptr);
-    // Bounded as in a handler: the end by the signal must come.
-    put_terminal_back_for_good(Sender::signal_handler);
+    // Bounded as after a noted end: the end by the signal must come.
+    put_terminal_back_for_good(Sender::after_noted_end);
     die_by(signal_number);
 }
 

@@ -53,7 +53,10 @@ struct SessionOptions {
     bool keep_output_processing = false;
     // SIGINT, SIGTERM, SIGHUP and the other signals that only ask for an end (not the
     // faults nor SIGABRT) are noted for the program to end by `end_by_signal` after its
-    // own clean-up, instead of ending it at once. The first one noted is kept.
+    // own clean-up, instead of ending it at once. The first one noted is kept. Writes
+    // then wait for a terminal that takes nothing (its output stopped) only until one is
+    // noted, and the writes after it (`write`, `restore`, `end_by_signal`) share the
+    // ending budget of common/write_all.h: the end comes soon whatever the terminal does.
     bool note_ending_signals = false;
     // Asks the terminal to report every key as an escape sequence with its event type
     // (press, repeat, release): the keyboard enhancement that kitty, foot, WezTerm and
@@ -116,11 +119,14 @@ class RawSession {
     void set_last_words(void (*last_words)());
 
   private:
+    // The open file that `write` waits on, where there can be one.
+    void open_waiting_output();
+
     int input_fd_;
     int output_fd_;
     bool output_is_terminal_ = false;
     // The terminal opened once more, without blocking, for the writes that watch the
-    // input; its own open file, since the one of the output is shared with the shell.
+    // input or give way to a noted end (write_all.h's reopen_without_blocking).
     suite::UniqueFd waiting_output_;
     std::function<bool()> take_input_;
 };

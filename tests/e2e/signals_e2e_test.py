@@ -145,9 +145,9 @@ class JoydemoSecondBreak(SignalTest):
         termios.tcflow(terminal, termios.TCOOFF)
         self.addCleanup(termios.tcflow, terminal, termios.TCOON)
         # A pseudo-terminal whose output is stopped takes no byte: the next frame waits in
-        # the write (or, where the keys are watched meanwhile, in its poll).
+        # the write (or, where the keys are watched meanwhile, in its ppoll).
         self.stick.set(x=EXTREME)
-        wait_for(lambda: current_system_call(pid) in (WRITE, POLL),
+        wait_for(lambda: current_system_call(pid) in (WRITE, POLL, PPOLL),
                  "the frame to wait for the stopped output", on_timeout=self.pane.dump)
         self.pane.send_keys("C-c")
         self.pane.send_keys("C-c")
@@ -160,9 +160,10 @@ class JoydemoSecondBreak(SignalTest):
         self.assertEqual(self.read_file("stty_before"), self.read_file("stty_after"))
 
 
-# The numbers of the system calls a frame's write can wait in: write(2) and poll(2), where
-# the clock sleeps in ppoll(2) instead.
-WRITE, POLL = {"x86_64": ("1", "7")}.get(os.uname().machine, (None, None))
+# The numbers of the system calls a write can wait in: write(2), poll(2) and ppoll(2), in
+# which a wait that gives way to the signals asking for an end holds them off but for the
+# wait itself.
+WRITE, POLL, PPOLL = {"x86_64": ("1", "7", "271")}.get(os.uname().machine, (None, None, None))
 
 
 def current_system_call(pid):

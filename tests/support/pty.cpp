@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -200,6 +201,17 @@ int PtySession::wait_exit(std::chrono::milliseconds timeout) {
     // What the program wrote just before its end is still in the terminal.
     pump(std::chrono::milliseconds(50));
     return WIFEXITED(status_) ? WEXITSTATUS(status_) : -WTERMSIG(status_);
+}
+
+void PtySession::set_output_stopped(bool stopped) {
+    // The flow of the terminal side, which the program writes to: the controlling side's
+    // own tcflow would stop what is typed instead.
+    const char* name = ptsname(master_.get());
+    const suite::UniqueFd terminal(
+        name != nullptr ? open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1);
+    if (!terminal || tcflow(terminal.get(), stopped ? TCOOFF : TCOON) != 0) {
+        ADD_FAILURE() << "tcflow: " << std::strerror(errno);
+    }
 }
 
 bool PtySession::is_waiting_for_input(std::chrono::milliseconds timeout) {

@@ -70,6 +70,11 @@ class PtySession {
     // True while the program is blocked reading its terminal (a read with nothing to
     // read), judged from the kernel's record of where it sleeps.
     bool is_waiting_for_input(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The program's process, for a signal.
+    pid_t pid() const { return child_; }
+    // Stops the terminal's output (tcflow's TCOOFF), as Ctrl+S or a flow-controlled line
+    // does: the program's writes then take nothing; or starts it again.
+    void set_output_stopped(bool stopped);
 
   private:
     // Reads whatever the terminal has, waiting at most `wait`.
