@@ -43,7 +43,10 @@ TEST(SpawnAndCollect, WithoutTheBuiltProgramsDirectoryNothingRunsAndTheResultSay
         try {
             (void)test_support::built_program_path("joydemo");
             return 1;
-        } catch (const std::runtime_error&) {
+        } catch (const std::runtime_error& error) {
+            if (std::string(error.what()).find("SUITE_BIN_DIR") == std::string::npos) {
+                return 3;
+            }
         }
         const auto result = spawn_and_collect({.program = "/bin/echo", .args = {"ran"}});
         const bool said = result.failure.find("SUITE_BIN_DIR") != std::string::npos;
