@@ -51,15 +51,15 @@
 #include <linux/joystick.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "common/path_parts.h"
+#include "common/unique_fd.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ std::string beside_this_program(const char* argv0, const char* name) {
 struct Subject {
     std::string name;
     pid_t pid = -1;
-    int terminal = -1;
+    suite::UniqueFd terminal;
     int stick = -1;
     // The stick is an event node: it takes input_event records, a packet at a time.
     bool event_device = false;
@@ -144,48 +144,34 @@ StickPlace fifo_stick(const std::string& path) {
     return StickPlace{path, open(path.c_str(), O_RDWR | O_CLOEXEC), false};
 }
 
+// The program on a terminal of its own, as from a terminal window, through strace with
+// --count-calls.
 Subject start(const std::string& name, const std::string& program, const StickPlace& stick,
               const std::string& sample_us, const std::string& calls_file) {
+    if (stick.feed < 0) {
+        fail("the stick for " + name);
+    }
+    test_support::TerminalSpawn spawn{
+        .program = program,
+        .env = {"JOYDEMO_DEVICE=" + stick.path, "JOYDEMO_SAMPLE_US=" + sample_us, "TERM=xterm",
+                "LC_ALL=C.UTF-8"}};
+    if (!calls_file.empty()) {
+        spawn.args = {"-f", "-qq", "-o", calls_file, program};
+        spawn.program = "strace";
+    }
     Subject subject;
     subject.name = name;
     subject.calls_file = calls_file;
     subject.stick = stick.feed;
     subject.event_device = stick.event_device;
-    subject.terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (subject.stick < 0 || subject.terminal < 0 || grantpt(subject.terminal) != 0 ||
-        unlockpt(subject.terminal) != 0) {
-        fail("pseudo-terminal for " + name);
-    }
-    const std::string pane = ptsname(subject.terminal);
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    ioctl(subject.terminal, TIOCSWINSZ, &size);
-    subject.pid = fork();
-    if (subject.pid < 0) {
-        fail("fork");
-    }
-    if (subject.pid == 0) {
-        setsid();
-        const int slave = open(pane.c_str(), O_RDWR);
-        if (slave < 0) {
-            _exit(127);
-        }
-        ioctl(slave, TIOCSCTTY, 0);
-        dup2(slave, 0);
-        dup2(slave, 1);
-        dup2(slave, 2);
-        setenv("JOYDEMO_DEVICE", stick.path.c_str(), 1);
-        setenv("JOYDEMO_SAMPLE_US", sample_us.c_str(), 1);
-        setenv("TERM", "xterm", 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        if (!calls_file.empty()) {
-            execlp("strace", "strace", "-f", "-qq", "-o", calls_file.c_str(), program.c_str(),
-                   static_cast<char*>(nullptr));
-        } else {
-            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        }
-        _exit(127);
+    try {
+        test_support::ProgramOnTerminal started = test_support::start_on_terminal(spawn);
+        subject.pid = started.pid;
+        subject.terminal = std::move(started.controller);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n", name.c_str(),
+                     error.what());
+        std::exit(1);
     }
     return subject;
 }
@@ -207,7 +193,7 @@ class Bench {
             std::vector<pollfd> watched;
             watched.reserve(subjects_.size());
             for (Subject* subject : subjects_) {
-                watched.push_back(pollfd{subject->terminal, POLLIN, 0});
+                watched.push_back(pollfd{subject->terminal.get(), POLLIN, 0});
             }
             const auto left = std::min<std::int64_t>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(end - now).count(),
@@ -929,7 +915,7 @@ int main(int argc, char** argv) {
             int status = 0;
             waitpid(subject->pid, &status, 0);
             close(subject->stick);
-            close(subject->terminal);
+            subject->terminal.reset();
         }
     }
     event_nodes.stop();

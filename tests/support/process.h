@@ -1,57 +1,17 @@
-// Running a built program as a child process, the way a user's shell does, and
-// collecting everything it gives back.
+// Running a built program as a child process in a test: spawn.h's run, with what the
+// harness could not do (a time-out, a pipe that failed) made a failure of the test.
 #pragma once
 
-#include <chrono>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "tests/support/spawn.h"
 
 namespace test_support {
 
-enum class StdinKind {
-    pipe,    // the bytes arrive through a pipe
-    file,    // the bytes are in a regular file
-    closed,  // descriptor 0 is closed
-};
-
-struct ProcessResult {
-    std::string out;
-    std::string err;
-    // The exit status, or minus the number of the signal that ended the program.
-    int exit_code = 0;
-    // The program's own peak resident size, measured by a small process that starts it,
-    // so that the test process's pages do not count.
-    long max_rss_kb = 0;
-};
-
-// A program to run and how: designated initialisers name what differs from the usual
-// (`run({.program = path, .args = {"--help"}})`). The `{}` initialisers stay, though
-// clang-tidy calls them redundant: without them gcc's -Wmissing-field-initializers warns
-// at every designated initialiser that leaves a member out.
-// NOLINTBEGIN(readability-redundant-member-init)
-struct Spawn {
-    std::string program{};
-    // Passed after the program name.
-    std::vector<std::string> args{};
-    // Standard input's bytes, on a pipe or in a file as `kind` says.
-    std::string input{};
-    StdinKind kind = StdinKind::pipe;
-    // The child's environment: the test's own, changed by these for the child alone.
-    // "NAME=value" sets a variable, a bare "NAME" removes it; later ones win.
-    std::vector<std::string> env{};
-    // Where standard output goes (e.g. "/dev/full"); empty: a pipe the test collects.
-    std::string stdout_path{};
-    // Past this the program and whatever it started are killed and the test fails: a
-    // program that hangs must not hang the suite. Generous for a loaded machine and the
-    // sanitizers.
-    std::chrono::milliseconds timeout = std::chrono::seconds(60);
-};
-// NOLINTEND(readability-redundant-member-init)
-
-// Runs the program and collects everything it gives back. Feeding and collecting happen
-// at once, so a program that writes a lot before reading all its input does not
-// deadlock.
+// Runs the program and collects everything it gives back (spawn_and_collect); fails the
+// test with the result's `failure` when there is one, and returns the result all the
+// same.
 ProcessResult run(const Spawn& spawn);
 
 // The path of the built program (or test helper) `name`, in the directory CMake hands

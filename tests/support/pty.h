@@ -1,31 +1,34 @@
-// A program on a pseudo-terminal, for the behaviour a user sees at a console: prompts
-// before the program waits, typed lines, what the terminal translates.
+// A program on a pseudo-terminal in a test, for the behaviour a user sees at a console:
+// prompts before the program waits, typed lines, what the terminal translates. The
+// terminals of pseudo_terminal.h, with what fails there made a failure of the test.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "common/unique_fd.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace test_support {
 
 // A pseudo-terminal pair held by the test itself, for code that runs in the test's own
 // process (or a fork of it) with the terminal side as its descriptor: 80x25, in the
-// terminal's default mode.
+// terminal's default mode. A terminal that cannot be opened fails the test, and its
+// descriptors are then -1.
 class PseudoTerminal {
   public:
     PseudoTerminal();
-    ~PseudoTerminal();
+    ~PseudoTerminal() = default;
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     // The terminal side, as a program sees it.
-    int terminal_fd() const { return terminal_.get(); }
+    int terminal_fd() const { return pair_ ? pair_->terminal_fd() : -1; }
     // What was written to the terminal, once nothing more arrives for a moment.
     std::string take_output();
     // Types `bytes` as if at the keyboard.
@@ -36,24 +39,20 @@ class PseudoTerminal {
     void hang_up();
 
   private:
-    suite::UniqueFd controller_;
-    suite::UniqueFd terminal_;
+    std::optional<TerminalPair> pair_;
 };
-
-// The parts of two terminal modes that the terminal acts on.
-bool same_mode(const termios& a, const termios& b);
 
 class PtySession {
   public:
     // Starts `program` with the terminal (80x25, canonical mode, echo on) as its standard
     // input, output and error, and the test's environment changed by `extra_env` (as
-    // `Spawn::env` in process.h). The output
+    // `Spawn::env` in spawn.h). The output
     // modes in `cleared_output_modes` (c_oflag bits such as ONLCR or OPOST) are switched
     // off before the program starts. `args` go after the program's name.
     explicit PtySession(const std::string& program, const std::vector<std::string>& extra_env = {},
                         tcflag_t cleared_output_modes = 0,
                         const std::vector<std::string>& args = {});
-    ~PtySession();
+    ~PtySession() = default;
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
 
@@ -63,7 +62,7 @@ class PtySession {
     // Types `bytes` as if at the keyboard.
     void type(std::string_view bytes);
     // Everything read from the terminal so far.
-    const std::string& output() const { return output_; }
+    const std::string& output() const;
     // Waits for the program's end; its exit status, minus the signal that ended it, or
     // -1000 on a time-out (the program is then killed).
     int wait_exit(std::chrono::milliseconds timeout = std::chrono::seconds(10));
@@ -71,20 +70,13 @@ class PtySession {
     // read), judged from the kernel's record of where it sleeps.
     bool is_waiting_for_input(std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The program's process, for a signal.
-    pid_t pid() const { return child_; }
+    pid_t pid() const { return program_ ? program_->pid() : -1; }
     // Stops the terminal's output (tcflow's TCOOFF), as Ctrl+S or a flow-controlled line
     // does: the program's writes then take nothing; or starts it again.
     void set_output_stopped(bool stopped);
 
   private:
-    // Reads whatever the terminal has, waiting at most `wait`.
-    void pump(std::chrono::milliseconds wait);
-
-    suite::UniqueFd master_;
-    pid_t child_ = -1;
-    bool reaped_ = false;
-    int status_ = 0;
-    std::string output_;
+    std::optional<TerminalProgram> program_;
 };
 
 }  // namespace test_support

@@ -1,5 +1,6 @@
-// The harness itself, against programs every machine has, so that a fault in it is not
-// mistaken for a fault of the suite.
+// The harness's test layer, against programs every machine has, so that a fault in it is
+// not mistaken for a fault of the suite: what the core reports (support_core_test.cpp)
+// must fail the test here.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,17 @@ TEST(PtySession, TypedLineIsEchoedAndRead) {
     EXPECT_TRUE(session.is_waiting_for_input());
     session.type("exit 5\n");
     EXPECT_EQ(session.wait_exit(), 5);
+}
+
+TEST(PtySession, AProgramThatCannotStartFailsTheTestAndEndsAsATimeOut) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            PtySession session("no-such-program-of-the-suite");
+            EXPECT_FALSE(session.wait_for("x", std::chrono::milliseconds(0)));
+            EXPECT_EQ(session.output(), "");
+            EXPECT_EQ(session.wait_exit(), -1000);
+        },
+        "no-such-program-of-the-suite is not on PATH");
 }
 
 }  // namespace

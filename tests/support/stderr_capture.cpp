@@ -1,0 +1,43 @@
+#include "tests/support/stderr_capture.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace test_support {
+
+StandardErrorCapture::StandardErrorCapture() {
+    std::string path = (std::filesystem::temp_directory_path() / "test-stderr-XXXXXX").string();
+    file_.reset(mkostemp(path.data(), O_CLOEXEC | O_APPEND));
+    if (!file_) {
+        throw std::system_error(errno, std::generic_category(), "mkstemp " + path);
+    }
+    unlink(path.c_str());
+    saved_.reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
+    if (!saved_ || dup2(file_.get(), STDERR_FILENO) < 0) {
+        throw std::system_error(errno, std::generic_category(), "redirecting standard error");
+    }
+}
+
+StandardErrorCapture::~StandardErrorCapture() {
+    dup2(saved_.get(), STDERR_FILENO);
+}
+
+std::string StandardErrorCapture::take() {
+    std::string taken;
+    char bytes[4096];
+    for (;;) {
+        const ssize_t count = pread(file_.get(), bytes, sizeof bytes, taken_);
+        if (count <= 0) {
+            return taken;
+        }
+        taken.append(bytes, static_cast<std::size_t>(count));
+        taken_ += count;
+    }
+}
+
+}  // namespace test_support
