@@ -203,7 +203,10 @@ TEST_F(JoydemoProcess, AFifoIsTakenOnlyWhenNobodyElseCanWriteIntoIt) {
         } else {
             EXPECT_EQ(result.exit_code, 0) << c.name;
             EXPECT_EQ(result.out, no_joystick_lines) << c.name;
-            EXPECT_EQ(result.err, "joydemo: " + path + c.reason + "\r\n" + stick_hint) << c.name;
+            std::string report = "joydemo: " + path;
+            report += c.reason;
+            report += "\r\n" + stick_hint;
+            EXPECT_EQ(result.err, report) << c.name;
         }
         close(holder);
     }
