@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -36,15 +37,37 @@ std::string node_folder_of(const std::string& path, bool link) {
     return std::string(directory_of(path));
 }
 
-// Takes in whole what the watch says; true where it said anything. The names in it are
-// not trusted, since its queue may have run over: every candidate is looked at instead.
-bool drain(int watch) {
-    std::array<char, 4096> events{};
-    bool changed = false;
-    while (::read(watch, events.data(), events.size()) > 0) {
-        changed = true;
+// Takes in whole what the watch on `node_watch` (the node's folder) and `link_watch`
+// (the naming link's, or -1) says.
+FolderChanges take_changes(int watch, int node_watch, int link_watch) {
+    FolderChanges changes;
+    alignas(inotify_event) std::array<char, 4096> events{};
+    for (;;) {
+        const ssize_t count = ::read(watch, events.data(), events.size());
+        if (count <= 0) {
+            return changes;
+        }
+        changes.any = true;
+        const auto end = static_cast<std::size_t>(count);
+        for (std::size_t at = 0; at + sizeof(inotify_event) <= end;) {
+            inotify_event event{};
+            std::memcpy(&event, events.data() + at, sizeof event);
+            const std::size_t name_at = at + sizeof event;
+            at = name_at + event.len;
+            if ((event.mask & IN_Q_OVERFLOW) != 0 || at > end) {
+                // Names were lost: only a look at everything finds the device.
+                changes.whole = true;
+                continue;
+            }
+            if (event.wd == link_watch) {
+                changes.named_path = true;
+            }
+            if (event.wd == node_watch && event.len > 0) {
+                // The name is padded with NULs to its length.
+                changes.names.emplace_back(events.data() + name_at);
+            }
+        }
     }
-    return changed;
 }
 
 }  // namespace
@@ -95,13 +118,18 @@ SourceRead EventDeviceSource::read(JoystickState& state) {
     }
     SourceRead away;
     away.drained = true;
-    const bool changed = watch_ && drain(watch_.get());
-    if (!changed && clock_.now() < next_look_) {
+    const FolderChanges changes =
+        watch_ ? take_changes(watch_.get(), node_watch_, link_watch_) : FolderChanges{};
+    const bool due = clock_.now() >= next_look_;
+    if (!changes.any && !due) {
         return away;
     }
     const bool watched = watch_folders() && !retry_node_;
     next_look_ = watched ? std::chrono::nanoseconds::max() : clock_.now() + look_again_interval;
-    away.drained = !look_for_it(state);
+    // A change looks at the nodes it names alone, so that a folder of many nodes costs a
+    // plug-in no more than a folder of one; the look that is due looks at them all.
+    away.drained =
+        !look_for_it(state, due || changes.whole ? every_candidate() : candidates_in(changes));
     return away;
 }
 
@@ -137,13 +165,12 @@ bool EventDeviceSource::watch_folders() {
     }
     // Added again at every look: a folder of links that udev took away with its last link
     // and made anew is another folder to watch.
-    bool watched = ::inotify_add_watch(watch_.get(), node_folder_.c_str(), folder_changes) >= 0;
+    node_watch_ = ::inotify_add_watch(watch_.get(), node_folder_.c_str(), folder_changes);
     if (named_by_link_) {
         const std::string link_folder(directory_of(named_));
-        watched =
-            ::inotify_add_watch(watch_.get(), link_folder.c_str(), folder_changes) >= 0 && watched;
+        link_watch_ = ::inotify_add_watch(watch_.get(), link_folder.c_str(), folder_changes);
     }
-    return watched;
+    return node_watch_ >= 0 && (!named_by_link_ || link_watch_ >= 0);
 }
 
 bool EventDeviceSource::there_at_the_loss(dev_t device, ino_t inode) const {
@@ -151,13 +178,37 @@ bool EventDeviceSource::there_at_the_loss(dev_t device, ino_t inode) const {
            there_at_the_loss_.end();
 }
 
-bool EventDeviceSource::look_for_it(JoystickState& state) {
+std::vector<std::string> EventDeviceSource::every_candidate() const {
     std::vector<std::string> candidates{named_};
     for (std::string& node : event_nodes_in_order(node_folder_, directory_names(node_folder_))) {
         if (node != named_) {
             candidates.push_back(std::move(node));
         }
     }
+    return candidates;
+}
+
+std::vector<std::string> EventDeviceSource::candidates_in(const FolderChanges& changes) const {
+    std::vector<std::string> nodes = event_nodes_in_order(node_folder_, changes.names);
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    const bool named_changed =
+        changes.named_path ||
+        (directory_of(named_) == node_folder_ &&
+         std::ranges::find(changes.names, base_name(named_)) != changes.names.end());
+    std::vector<std::string> candidates;
+    if (named_changed) {
+        candidates.push_back(named_);
+    }
+    for (std::string& node : nodes) {
+        if (node != named_) {
+            candidates.push_back(std::move(node));
+        }
+    }
+    return candidates;
+}
+
+bool EventDeviceSource::look_for_it(JoystickState& state,
+                                    const std::vector<std::string>& candidates) {
     for (const std::string& candidate : candidates) {
         OpenedDevice opened = open_joystick_device(candidate, OpenRule::any_device, probe_);
         // The node of the device lost, should it linger, is not that device come back: a

@@ -5,8 +5,9 @@
 // Unplugged, it is followed: the folder of its node is watched (inotify), and so is the
 // folder of the path it was named by where that is a symbolic link (udev's by-id and
 // by-path names, made anew at every plug-in). At every change there the named path is
-// opened afresh and then every event node of the node's folder, in number order, and the
-// first that is this device again is taken up, whatever its number: a device of the
+// opened afresh where its folder changed, and the event nodes that the change names, in
+// number order, and the first that is this device again is taken up, whatever its
+// number: a device of the
 // same name, bus, vendor and product, and of the same serial number where it has one,
 // that came after the loss, in any port; or, one that was there already when it was
 // lost, only where it sat (its phys), so that a second pad of the same model lying by
@@ -30,6 +31,17 @@
 
 namespace joydemo {
 
+// What a watch on the folders said since it was last read.
+struct FolderChanges {
+    bool any = false;
+    // Names were lost (the watch's queue ran over): only a look at everything will do.
+    bool whole = false;
+    // The folder of the naming link changed.
+    bool named_path = false;
+    // The names that changed in the node's folder.
+    std::vector<std::string> names;
+};
+
 class EventDeviceSource final : public StickSource {
   public:
     // `opened` from `named` answered as `queries` and is the joystick `facts` describe;
@@ -52,8 +64,12 @@ class EventDeviceSource final : public StickSource {
     void unplugged(bool node_may_return);
     // Watches the folders; false where one of them could not be watched.
     bool watch_folders();
-    // Takes up the device where it is back; false where it is not.
-    bool look_for_it(JoystickState& state);
+    // The named path, then every event node of the node's folder in number order.
+    std::vector<std::string> every_candidate() const;
+    // Of those, the ones `changes` names.
+    std::vector<std::string> candidates_in(const FolderChanges& changes) const;
+    // Takes up the device where it is among `candidates`; false where it is not.
+    bool look_for_it(JoystickState& state, const std::vector<std::string>& candidates);
     bool there_at_the_loss(dev_t device, ino_t inode) const;
 
     std::string named_;
@@ -72,6 +88,8 @@ class EventDeviceSource final : public StickSource {
     // While it is away: the watch on the folders, the nodes there when it went, and when
     // to look without a change seen (min: at the next read).
     suite::UniqueFd watch_;
+    int node_watch_ = -1;
+    int link_watch_ = -1;
     std::vector<std::pair<dev_t, ino_t>> there_at_the_loss_;
     // The node lost is looked at again on the timer, however the folders are watched.
     bool retry_node_ = false;

@@ -143,6 +143,31 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     EXPECT_TRUE(joystick.sample().buttons[1]);
 }
 
+TEST_F(EventNodes, APlugInIsLookedAtByItsNameAloneHoweverManyNodesThereAre) {
+    // A folder of many nodes that are no joystick, as a machine with many input devices
+    // (or a test of a thousand) has: a plug-in costs the look at its own node.
+    constexpr int other_nodes = 200;
+    for (int number = 0; number < other_nodes; ++number) {
+        plug_in("event" + std::to_string(number), keyboard());
+    }
+    const std::size_t pad_writer = plug_in("event500", FakeEventDevice::pad());
+    LinuxJoystick joystick(in_directory("event500"), clock_, OpenRule::any_device, probe_);
+    unplug(pad_writer);
+    joystick.on_wake();
+    joystick.sample();  // the look at everything once, right after the loss
+    ASSERT_GE(joystick.wake_fd(), 0);
+
+    const std::size_t before = probe_.questions();
+    FakeEventDevice pad = FakeEventDevice::pad();
+    pad.axes[ABS_X].value = 32767;
+    plug_in("event501", pad);
+    ASSERT_TRUE(readable(joystick.wake_fd()));
+    joystick.on_wake();
+    EXPECT_EQ(joystick.path(), in_directory("event501"));
+    EXPECT_EQ(joystick.sample().axes[0], 255);
+    EXPECT_EQ(probe_.questions() - before, 1u) << "every node looked at for one plug-in";
+}
+
 TEST_F(EventNodes, AFloodIsReadABoundedNumberOfRecordsASample) {
     const std::size_t writer = plug_in("event0", FakeEventDevice::pad());
     LinuxJoystick joystick(in_directory("event0"), clock_, OpenRule::any_device, probe_);

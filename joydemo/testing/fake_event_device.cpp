@@ -125,6 +125,7 @@ std::shared_ptr<FakeEventDevice> FakeEventProbe::add(const std::string& path,
 
 std::unique_ptr<EventDeviceQueries> FakeEventProbe::event_device(const std::string& path,
                                                                  int /*fd*/) {
+    ++questions_;
     const auto found = devices_.find(path);
     if (found == devices_.end()) {
         return nullptr;

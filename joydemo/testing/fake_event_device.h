@@ -62,9 +62,12 @@ class FakeEventProbe final : public EventDeviceProbe {
     std::shared_ptr<FakeEventDevice> add(const std::string& path, FakeEventDevice device);
     void remove(const std::string& path) { devices_.erase(path); }
     std::unique_ptr<EventDeviceQueries> event_device(const std::string& path, int fd) override;
+    // How many descriptors it was asked about, for what a look costs.
+    std::size_t questions() const { return questions_; }
 
   private:
     std::map<std::string, std::shared_ptr<FakeEventDevice>> devices_;
+    std::size_t questions_ = 0;
 };
 
 // One record of the event interface (struct input_event), as a device gives it.
