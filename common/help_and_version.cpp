@@ -109,8 +109,7 @@ TextForm TextForm::of(int fd) {
     TextForm form;
     form.terminal = terminal::read_modes(fd, modes);
     if (form.terminal) {
-        form.terminal_adds_carriage_return =
-            (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+        form.terminal_adds_carriage_return = terminal::adds_carriage_return(modes);
         form.encoding = terminal_encoding_from_environment();
     }
     return form;

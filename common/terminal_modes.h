@@ -17,4 +17,11 @@ bool set_modes(int fd, const termios& modes);
 // Drops what the terminal has sent and nobody has read yet.
 void discard_input(int fd);
 
+// Whether a terminal in `modes` puts a CR before each line feed on its way out (OPOST and
+// ONLCR, as a shell leaves it), so that a program writes a bare line feed for a line end
+// there and CR LF where the terminal is raw.
+constexpr bool adds_carriage_return(const termios& modes) {
+    return (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+}
+
 }  // namespace terminal

@@ -46,8 +46,7 @@ void Output::open() {
     // feed on its way out.
     termios modes{};
     terminal_ = terminal::read_modes(descriptor_, modes);
-    terminal_adds_carriage_return_ =
-        terminal_ && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
+    terminal_adds_carriage_return_ = terminal_ && terminal::adds_carriage_return(modes);
     // A prompt must be on the screen before the program waits for its answer, and an
     // error report must get out whatever follows.
     buffered_ = role_ == Role::output && !terminal_;

@@ -26,8 +26,7 @@ void append_glyph(std::string& out, std::uint8_t cp437_byte, TextEncoding encodi
 StreamForm StreamForm::of(int fd, TextEncoding encoding) {
     termios modes{};
     const bool terminal = terminal::read_modes(fd, modes);
-    return StreamForm(terminal, encoding,
-                      terminal && (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
+    return StreamForm(terminal, encoding, terminal && terminal::adds_carriage_return(modes));
 }
 
 void StreamForm::append_text(std::string& out, std::string_view cp437_text) const {
