@@ -24,7 +24,7 @@ WIDTH = 80
 ALONE = "tmux new-session {joydemo}"
 ALONE_WITHOUT_STATUS = "tmux new-session {joydemo} \\; set status off"
 BESIDE_JOYPAD = ("tmux new-session \\; set status off \\; split-window -v -l 10 {joypad} \\; "
-                 "select-pane -U \\; send-keys {joydemo} Enter \\; select-pane -D")
+                 "select-pane -U")
 TOO_SMALL = "Terminal zu klein: 80x25 Zeichen nötig. Fenster vergrößern."
 DIVIDER = "─" * WIDTH
 
@@ -56,14 +56,28 @@ class RecipeInANestedTmux(unittest.TestCase):
         self.outer.run("resize-window", "-x", str(WIDTH), "-y", str(rows))
         wait_for(lambda: self.terminal.height() == rows, f"the terminal to have {rows} rows")
 
-    def close_inner_server(self):
+    def inner_tmux(self, *command):
+        """A command to the recipe's own tmux server."""
         env = tmux_environment()
         env["TMUX_TMPDIR"] = self.inner_sockets
-        subprocess.run([self.outer.tmux, "kill-server"], env=env, capture_output=True)
+        return subprocess.run([self.outer.tmux, *command], env=env, capture_output=True)
+
+    def close_inner_server(self):
+        self.inner_tmux("kill-server")
 
     def run_recipe(self, recipe):
         self.terminal.send_text(recipe.format(joydemo=shlex.quote(program_path("joydemo")),
                                               joypad=shlex.quote(program_path("joypad"))))
+        self.terminal.send_keys("Enter")
+
+    def start_beside_joypad(self, rows):
+        """The split, then joydemo typed in the upper pane once joypad's status line
+        shows, as the recipe says: before that joypad may not have made its FIFO."""
+        self.start_terminal(rows)
+        self.run_recipe(BESIDE_JOYPAD)
+        self.wait_for_view(lambda shown: shown[rows - 1].startswith("X 128 Y 128"),
+                           "joypad's status line in the lower pane")
+        self.terminal.send_text(shlex.quote(program_path("joydemo")))
         self.terminal.send_keys("Enter")
 
     def wait_for_view(self, predicate, description):
@@ -85,14 +99,14 @@ class RecipeInANestedTmux(unittest.TestCase):
         self.check_alone(25, ALONE_WITHOUT_STATUS)
 
     def test_beside_joypad_in_36_rows(self):
-        self.start_terminal(36)
-        self.run_recipe(BESIDE_JOYPAD)
+        self.start_beside_joypad(36)
         seen = self.wait_for_view(
             lambda shown: shown[:25] == calibration_screen(1) and shown[25] == DIVIDER and
             shown[35].startswith("X 128 Y 128") and "reading" in shown[35],
             "joydemo's 25 rows above joypad reading its FIFO")
         self.assertIn("fire button 1", "\n".join(seen[26:35]))
-        # The keys typed go to joypad, whose pane the recipe leaves active.
+        # To joypad's pane, as Ctrl+B and the down arrow go there, whose keys move the stick.
+        self.inner_tmux("select-pane", "-D")
         self.terminal.send_keys("Right")
         self.wait_for_view(lambda shown: shown[35].startswith("X ") and
                            not shown[35].startswith("X 128 ") and
@@ -100,8 +114,7 @@ class RecipeInANestedTmux(unittest.TestCase):
                            "joypad to push the stick right, joydemo's rows still whole")
 
     def test_beside_joypad_left_at_24_rows_warns_on_a_row_that_shows(self):
-        self.start_terminal(24)
-        self.run_recipe(BESIDE_JOYPAD)
+        self.start_beside_joypad(24)
         # joydemo's pane has 24 - 1 - 10 = 13 rows, its last one the warning.
         self.wait_for_view(lambda shown: shown[12] == TOO_SMALL and shown[13] == DIVIDER,
                            "joydemo's warning above joypad")
