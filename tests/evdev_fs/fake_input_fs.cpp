@@ -53,8 +53,19 @@ struct PendingRead {
 
 // One open file of a node: the kernel's evdev client, with a queue of its own.
 struct Client {
-    Node* node;
-    bool reads;
+    Client() = default;
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+    // A poll handle the kernel left with an open file is freed with it, also for the
+    // files still open when the filesystem ends (a reader killed with the test).
+    ~Client() {
+        if (poll_handle != nullptr) {
+            fuse_pollhandle_destroy(poll_handle);
+        }
+    }
+
+    Node* node = nullptr;
+    bool reads = false;
     clockid_t clock = CLOCK_REALTIME;
     std::deque<input_event> queue;
     // Events are readable only up to the last SYN_REPORT, as evdev hands out packets.
@@ -386,9 +397,6 @@ void do_release(fuse_req_t request, fuse_ino_t /*inode*/, fuse_file_info* file) 
     // Reads of a caller that was killed while waiting: nobody takes these answers.
     for (const PendingRead& read : client->pending) {
         fuse_reply_err(read.request, EINTR);
-    }
-    if (client->poll_handle != nullptr) {
-        fuse_pollhandle_destroy(client->poll_handle);
     }
     fuse_reply_err(request, 0);
 }
