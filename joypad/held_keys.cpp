@@ -5,50 +5,6 @@
 namespace joypad {
 namespace {
 
-struct Pull {
-    int x = 0;
-    int y = 0;
-    bool fire_1 = false;
-    bool fire_2 = false;
-};
-
-Pull pull_of(Key key) {
-    switch (key) {
-        case Key::up:
-            return {.y = -1};
-        case Key::down:
-            return {.y = 1};
-        case Key::left:
-            return {.x = -1};
-        case Key::right:
-            return {.x = 1};
-        case Key::up_left:
-            return {.x = -1, .y = -1};
-        case Key::up_right:
-            return {.x = 1, .y = -1};
-        case Key::down_left:
-            return {.x = -1, .y = 1};
-        case Key::down_right:
-            return {.x = 1, .y = 1};
-        case Key::fire_1:
-            return {.fire_1 = true};
-        case Key::fire_2:
-            return {.fire_2 = true};
-        case Key::both_fires:
-            return {.fire_1 = true, .fire_2 = true};
-        case Key::step_up:
-        case Key::step_down:
-        case Key::step_left:
-        case Key::step_right:
-        case Key::centre:
-        case Key::quit:
-        case Key::suspend:
-        case Key::quit_by_signal:
-            return {};
-    }
-    return {};
-}
-
 std::int16_t axis_value(int direction) {
     return static_cast<std::int16_t>(direction * axis_extreme);
 }
@@ -57,8 +13,8 @@ std::int16_t axis_value(int direction) {
 
 void HeldKeys::press(std::uint64_t identity, Key key) {
     release(identity);
-    const Pull pull = pull_of(key);
-    if (pull.x == 0 && pull.y == 0 && !pull.fire_1 && !pull.fire_2) {
+    const KeyPull pull = pull_of(key);
+    if (!pull.moves_the_stick() && !pull.presses()) {
         return;
     }
     if (held_.size() == capacity) {
@@ -73,8 +29,8 @@ void HeldKeys::release(std::uint64_t identity) {
 
 void HeldKeys::centre() {
     std::erase_if(held_, [](const Held& held) {
-        const Pull pull = pull_of(held.key);
-        return pull.x != 0 || pull.y != 0;
+        const KeyPull pull = pull_of(held.key);
+        return pull.moves_the_stick();
     });
 }
 
@@ -83,7 +39,7 @@ PadState HeldKeys::state() const {
     bool x_set = false;
     bool y_set = false;
     for (auto held = held_.rbegin(); held != held_.rend(); ++held) {
-        const Pull pull = pull_of(held->key);
+        const KeyPull pull = pull_of(held->key);
         if (!x_set && pull.x != 0) {
             state.x_value = axis_value(pull.x);
             x_set = true;

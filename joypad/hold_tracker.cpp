@@ -5,58 +5,21 @@
 namespace joypad {
 
 void HoldTracker::press(Key key, Time now) {
-    switch (key) {
-        case Key::left:
-            let_go(Control::right);
-            hold(Control::left, now);
-            break;
-        case Key::right:
-            let_go(Control::left);
-            hold(Control::right, now);
-            break;
-        case Key::up:
-            let_go(Control::down);
-            hold(Control::up, now);
-            break;
-        case Key::down:
-            let_go(Control::up);
-            hold(Control::down, now);
-            break;
-        case Key::up_left:
-            press(Key::up, now);
-            press(Key::left, now);
-            break;
-        case Key::up_right:
-            press(Key::up, now);
-            press(Key::right, now);
-            break;
-        case Key::down_left:
-            press(Key::down, now);
-            press(Key::left, now);
-            break;
-        case Key::down_right:
-            press(Key::down, now);
-            press(Key::right, now);
-            break;
-        case Key::fire_1:
-            hold(Control::fire_1, now);
-            break;
-        case Key::fire_2:
-            hold(Control::fire_2, now);
-            break;
-        case Key::both_fires:
-            hold(Control::fire_1, now);
-            hold(Control::fire_2, now);
-            break;
-        case Key::step_up:
-        case Key::step_down:
-        case Key::step_left:
-        case Key::step_right:
-        case Key::centre:
-        case Key::quit:
-        case Key::suspend:
-        case Key::quit_by_signal:
-            break;
+    const KeyPull pull = pull_of(key);
+    // A push one way lets go of the opposite one.
+    if (pull.y != 0) {
+        let_go(pull.y < 0 ? Control::down : Control::up);
+        hold(pull.y < 0 ? Control::up : Control::down, now);
+    }
+    if (pull.x != 0) {
+        let_go(pull.x < 0 ? Control::right : Control::left);
+        hold(pull.x < 0 ? Control::left : Control::right, now);
+    }
+    if (pull.fire_1) {
+        hold(Control::fire_1, now);
+    }
+    if (pull.fire_2) {
+        hold(Control::fire_2, now);
     }
 }
 

@@ -38,6 +38,57 @@ enum class Key {
     quit_by_signal,
 };
 
+// What a key does to the stick while it is held: which way it pushes each axis (-1, 0 or
+// 1; y grows downwards, as joydemo's rows do) and which fire buttons it presses. The one
+// table of it, for every way joypad plays keys (held, latched, timed); steps, the centre
+// and the keys that end or stop joypad push nothing.
+struct KeyPull {
+    int x = 0;
+    int y = 0;
+    bool fire_1 = false;
+    bool fire_2 = false;
+
+    bool moves_the_stick() const { return x != 0 || y != 0; }
+    bool presses() const { return fire_1 || fire_2; }
+};
+
+constexpr KeyPull pull_of(Key key) {
+    switch (key) {
+        case Key::up:
+            return {.y = -1};
+        case Key::down:
+            return {.y = 1};
+        case Key::left:
+            return {.x = -1};
+        case Key::right:
+            return {.x = 1};
+        case Key::up_left:
+            return {.x = -1, .y = -1};
+        case Key::up_right:
+            return {.x = 1, .y = -1};
+        case Key::down_left:
+            return {.x = -1, .y = 1};
+        case Key::down_right:
+            return {.x = 1, .y = 1};
+        case Key::fire_1:
+            return {.fire_1 = true};
+        case Key::fire_2:
+            return {.fire_2 = true};
+        case Key::both_fires:
+            return {.fire_1 = true, .fire_2 = true};
+        case Key::step_up:
+        case Key::step_down:
+        case Key::step_left:
+        case Key::step_right:
+        case Key::centre:
+        case Key::quit:
+        case Key::suspend:
+        case Key::quit_by_signal:
+            return {};
+    }
+    return {};
+}
+
 // The key `token` stands for, or nothing for a token that means nothing to joypad.
 // Cursor keys, Home, End, Page Up and Page Down count in both CSI and SS3 form and with
 // modifiers; Alt with a key is the key, Shift with a cursor key is its step (rxvt's

@@ -6,50 +6,22 @@ void StickLatch::press(Key key, Time now) {
     if (corner_over(now)) {
         centre();
     }
-    switch (key) {
-        case Key::left:
-            step(x_, -1, now);
-            break;
-        case Key::right:
-            step(x_, 1, now);
-            break;
-        case Key::up:
-            step(y_, -1, now);
-            break;
-        case Key::down:
-            step(y_, 1, now);
-            break;
-        case Key::up_left:
-            hold_corner(-1, -1);
-            break;
-        case Key::up_right:
-            hold_corner(1, -1);
-            break;
-        case Key::down_left:
-            hold_corner(-1, 1);
-            break;
-        case Key::down_right:
-            hold_corner(1, 1);
-            break;
-        case Key::fire_1:
-        case Key::fire_2:
-        case Key::both_fires:
-            buttons_.press(key, now);
-            if (corner_ == Corner::held) {
-                corner_ = Corner::pressed;
-            }
-            break;
-        case Key::centre:
-            centre();
-            break;
-        case Key::step_up:
-        case Key::step_down:
-        case Key::step_left:
-        case Key::step_right:
-        case Key::quit:
-        case Key::suspend:
-        case Key::quit_by_signal:
-            break;
+    const KeyPull pull = pull_of(key);
+    if (pull.x != 0 && pull.y != 0) {
+        hold_corner(pull.x, pull.y);
+    } else if (pull.x != 0) {
+        step(x_, pull.x, now);
+    } else if (pull.y != 0) {
+        step(y_, pull.y, now);
+    }
+    if (pull.presses()) {
+        buttons_.press(key, now);
+        if (corner_ == Corner::held) {
+            corner_ = Corner::pressed;
+        }
+    }
+    if (key == Key::centre) {
+        centre();
     }
 }
 
