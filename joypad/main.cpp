@@ -120,6 +120,7 @@ void note_ending_signals_for_the_replay() {
 // line feeds, and ending signals are noted so that the FIFO is cleaned up first. Where the
 // terminal can report key releases, keys act while they are held.
 constexpr terminal::SessionOptions session_options{.program_name = "joypad",
+                                                   .language = suite::Language::english,
                                                    .keep_output_processing = true,
                                                    .note_ending_signals = true,
                                                    .report_key_events = true};

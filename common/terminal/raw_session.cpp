@@ -58,6 +58,7 @@ struct TerminalSeenBySignals {
     bool note_ending_signals = false;
     bool key_events = false;
     const char* program_name = "";
+    suite::Language language = suite::Language::german;
     termios saved_mode{};
     termios raw_mode{};
     int wake_read_fd = -1;
@@ -358,20 +359,34 @@ void install_unless_ignored(int signal_number, void (*handler)(int), int flags) 
     }
 }
 
+// What an end by an exception nobody caught says after the program's name.
+struct InternalErrorWords {
+    const char* internal_error;
+    const char* out_of_memory;
+};
+
+constexpr InternalErrorWords internal_error_words(suite::Language language) {
+    return language == suite::Language::english
+               ? InternalErrorWords{"stopped by an internal error", "stopped, out of memory"}
+               : InternalErrorWords{"Abbruch nach einem inneren Fehler",
+                                    "Abbruch, der Speicher reicht nicht"};
+}
+
 void on_terminate() {
     put_terminal_back_for_good();
     const char* name = terminal_for_handlers.program_name;
+    const InternalErrorWords words = internal_error_words(terminal_for_handlers.language);
     try {
         if (const std::exception_ptr current = std::current_exception()) {
             std::rethrow_exception(current);
         }
-        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler\n", name);
+        std::fprintf(stderr, "%s: %s\n", name, words.internal_error);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s: Abbruch, der Speicher reicht nicht\n", name);
+        std::fprintf(stderr, "%s: %s\n", name, words.out_of_memory);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler: %s\n", name, error.what());
+        std::fprintf(stderr, "%s: %s: %s\n", name, words.internal_error, error.what());
     } catch (...) {
-        std::fprintf(stderr, "%s: Abbruch nach einem inneren Fehler\n", name);
+        std::fprintf(stderr, "%s: %s\n", name, words.internal_error);
     }
     std::abort();
 }
@@ -412,6 +427,7 @@ RawSession::RawSession(int input_fd, int output_fd, const SessionOptions& option
     : input_fd_(input_fd), output_fd_(output_fd) {
     TerminalSeenBySignals& state = terminal_for_handlers;
     state.program_name = options.program_name;
+    state.language = options.language;
     state.note_ending_signals = options.note_ending_signals;
     state.noted_signal = 0;
     state.last_words = nullptr;

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/help_and_version.h"
 #include "common/unique_fd.h"
 
 namespace terminal {
@@ -48,6 +49,8 @@ class SessionStartError : public std::system_error {
 struct SessionOptions {
     // Shown before the message of an exception nobody caught: "joydemo: …".
     const char* program_name = "";
+    // The language of that message: the program's own (joypad speaks English).
+    suite::Language language = suite::Language::german;
     // Keep the terminal's output processing (a line feed shown as CR LF) for programs
     // that write plain line feeds; off where the program writes CR LF itself.
     bool keep_output_processing = false;

@@ -279,21 +279,29 @@ TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
         const char* name;
         void (*fault)();
         const char* message;
+        suite::Language language = suite::Language::german;
     };
     const Case cases[] = {
         {"no memory", [] { throw std::bad_alloc(); }, "test: Abbruch, der Speicher reicht nicht\n"},
         {"logic error", [] { throw std::logic_error("kaputt"); },
          "test: Abbruch nach einem inneren Fehler: kaputt\n"},
         {"terminate", [] { std::terminate(); }, "test: Abbruch nach einem inneren Fehler\n"},
+        // joypad's, in its English.
+        {"no memory, in English", [] { throw std::bad_alloc(); }, "test: stopped, out of memory\n",
+         suite::Language::english},
+        {"logic error, in English", [] { throw std::logic_error("broken"); },
+         "test: stopped by an internal error: broken\n", suite::Language::english},
     };
     for (const Case& c : cases) {
         PseudoTerminal terminal;
         int error_pipe[2];
         ASSERT_EQ(pipe(error_pipe), 0);
-        const int status = in_child(terminal, plain, [&](RawSession&) {
-            dup2(error_pipe[1], STDERR_FILENO);
-            uncaught(c.fault);
-        });
+        const int status =
+            in_child(terminal, SessionOptions{.program_name = "test", .language = c.language},
+                     [&](RawSession&) {
+                         dup2(error_pipe[1], STDERR_FILENO);
+                         uncaught(c.fault);
+                     });
         close(error_pipe[1]);
         std::string said(200, '\0');
         const ssize_t count = read(error_pipe[0], said.data(), said.size());
