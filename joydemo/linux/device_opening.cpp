@@ -78,72 +78,86 @@ OpenProblem named_device_problem(const struct stat& status, bool through_link) {
 
 }  // namespace
 
+namespace {
+
+// What keeps the path of the user's own FIFO from being opened at all, or `none`: looked
+// at before opening, so that a device or someone else's FIFO planted at the path is not
+// even opened; checked again on the descriptor, which is what counts.
+OpenProblem own_fifo_path_problem(const std::string& path) {
+    struct stat link_status {};
+    if (::lstat(path.c_str(), &link_status) != 0) {
+        return problem_of_error(errno);
+    }
+    return own_fifo_problem(link_status);
+}
+
+// Why an open of `path` failed with `error`.
+OpenProblem problem_of_failed_open(const std::string& path, OpenRule rule, int error) {
+    if (error == ENXIO) {
+        // A socket, or a device file whose device is not there (a stick unplugged).
+        struct stat path_status {};
+        const bool socket =
+            ::stat(path.c_str(), &path_status) == 0 && S_ISSOCK(path_status.st_mode);
+        return socket ? OpenProblem::not_a_joystick : OpenProblem::missing;
+    }
+    return rule == OpenRule::own_fifo && error == ELOOP ? OpenProblem::symbolic_link
+                                                        : problem_of_error(error);
+}
+
+// What keeps the descriptor with `status`, opened from `path`, from being read as the
+// stick, or `none`.
+OpenProblem opened_problem(const std::string& path, OpenRule rule, int fd,
+                           const struct stat& status, bool through_link, EventDeviceProbe& probe) {
+    OpenProblem problem = rule == OpenRule::own_fifo ? own_fifo_problem(status)
+                                                     : named_device_problem(status, through_link);
+    // Whoever may write into such a file reaches only its driver, not the readers: what
+    // they read is the driver's to say, as for a device node, and as for a device node its
+    // owner must be the user or root (a file system another user serves says what they
+    // want it to).
+    if (problem != OpenProblem::none && rule == OpenRule::any_device && S_ISREG(status.st_mode) &&
+        probe.event_device(path, fd) != nullptr) {
+        problem = status.st_uid == ::getuid() || status.st_uid == 0 ? OpenProblem::none
+                                                                    : OpenProblem::foreign_owner;
+    }
+    // Two readers of one FIFO would each take half of the records, and neither would see
+    // every button let go.
+    if (problem == OpenProblem::none && S_ISFIFO(status.st_mode) &&
+        !suite::lock_stick_fifo_reader(fd)) {
+        problem = suite::held_by_another(errno) ? OpenProblem::read_elsewhere : OpenProblem::other;
+    }
+    return problem;
+}
+
+}  // namespace
+
 OpenedDevice open_joystick_device(const std::string& path, OpenRule rule, EventDeviceProbe& probe) {
     OpenedDevice opened;
-    // O_NOCTTY: a terminal named as the joystick must not become the controlling
-    // terminal of a joydemo started without one, whose hang-up would then end it.
-    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     if (rule == OpenRule::own_fifo) {
-        // Looked at before opening, so that a device or someone else's FIFO planted at
-        // the path is not even opened; checked again on the descriptor below, which is
-        // what counts.
-        struct stat link_status {};
-        if (::lstat(path.c_str(), &link_status) != 0) {
-            opened.problem = problem_of_error(errno);
-            return opened;
-        }
-        opened.problem = own_fifo_problem(link_status);
+        opened.problem = own_fifo_path_problem(path);
         if (opened.problem != OpenProblem::none) {
             return opened;
         }
     }
+    // O_NOCTTY: a terminal named as the joystick must not become the controlling
+    // terminal of a joydemo started without one, whose hang-up would then end it.
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     // A link is told apart on opening, not by looking at the path first, which could be
     // swapped in between; only a device is then opened through it.
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW);
-    const bool through_link = fd < 0 && errno == ELOOP && rule == OpenRule::any_device;
+    suite::UniqueFd owned(::open(path.c_str(), flags | O_NOFOLLOW));
+    const bool through_link = !owned && errno == ELOOP && rule == OpenRule::any_device;
     if (through_link) {
-        fd = ::open(path.c_str(), flags);
+        owned.reset(::open(path.c_str(), flags));
     }
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENXIO) {
-            // A socket, or a device file whose device is not there (a stick unplugged).
-            struct stat path_status {};
-            const bool socket =
-                ::stat(path.c_str(), &path_status) == 0 && S_ISSOCK(path_status.st_mode);
-            opened.problem = socket ? OpenProblem::not_a_joystick : OpenProblem::missing;
-        } else {
-            opened.problem = rule == OpenRule::own_fifo && error == ELOOP
-                                 ? OpenProblem::symbolic_link
-                                 : problem_of_error(error);
-        }
+    if (!owned) {
+        opened.problem = problem_of_failed_open(path, rule, errno);
         return opened;
     }
-    suite::UniqueFd owned(fd);
     struct stat status {};
     if (::fstat(owned.get(), &status) != 0) {
         opened.problem = OpenProblem::other;
         return opened;
     }
-    opened.problem = rule == OpenRule::own_fifo ? own_fifo_problem(status)
-                                                : named_device_problem(status, through_link);
-    // Whoever may write into such a file reaches only its driver, not the readers: what
-    // they read is the driver's to say, as for a device node, and as for a device node its
-    // owner must be the user or root (a file system another user serves says what they
-    // want it to).
-    if (opened.problem != OpenProblem::none && rule == OpenRule::any_device &&
-        S_ISREG(status.st_mode) && probe.event_device(path, owned.get()) != nullptr) {
-        opened.problem = status.st_uid == ::getuid() || status.st_uid == 0
-                             ? OpenProblem::none
-                             : OpenProblem::foreign_owner;
-    }
-    // Two readers of one FIFO would each take half of the records, and neither would see
-    // every button let go.
-    if (opened.problem == OpenProblem::none && S_ISFIFO(status.st_mode) &&
-        !suite::lock_stick_fifo_reader(owned.get())) {
-        opened.problem =
-            suite::held_by_another(errno) ? OpenProblem::read_elsewhere : OpenProblem::other;
-    }
+    opened.problem = opened_problem(path, rule, owned.get(), status, through_link, probe);
     if (opened.problem != OpenProblem::none) {
         return opened;
     }
