@@ -167,6 +167,80 @@ bool take_word_rest(ByteSource& source, std::string_view rest) {
     return true;
 }
 
+// The steps of a scan, each over the scan's locals: the byte looked at (`byte`), the
+// real as far as it is taken, and the digits kept so far. Always inlined into the scan,
+// so that its locals stay in registers as one function's do.
+
+// "INF" or "NAN" directly after the sign, where one of them follows; nothing where a
+// number follows, false where the word breaks off.
+template <typename ByteSource>
+[[gnu::always_inline]] inline std::optional<bool> take_word_after_sign(ByteSource& source,
+                                                                       int& byte,
+                                                                       ScannedReal& real) {
+    if (byte != 'I' && byte != 'N') {
+        return std::nullopt;
+    }
+    source.advance();
+    real.kind = byte == 'I' ? ScannedReal::Kind::infinity : ScannedReal::Kind::nan;
+    return take_word_rest(source, byte == 'I' ? "NF" : "AN");
+}
+
+// One digit of the significand; `after_point` tells whether it stands behind the point.
+template <typename ByteSource>
+[[gnu::always_inline]] inline void take_digit(ByteSource& source, int& byte, ScannedReal& real,
+                                              int& kept_digits, bool after_point) {
+    const auto digit = static_cast<std::uint64_t>(byte - '0');
+    // A leading zero is no significant digit, but behind the point it still scales.
+    if (real.significand != 0 || digit != 0) {
+        real.significand = real.significand * 10 + digit;
+        ++kept_digits;
+    }
+    if (after_point) {
+        real.decimal_exponent = saturating_add(real.decimal_exponent, -1);
+    }
+    source.advance();
+    byte = source.peek();
+}
+
+// The digits beyond the kept ones, only counted: before the point each one moves it.
+template <typename ByteSource>
+[[gnu::always_inline]] inline std::int64_t count_dropped_digits(ByteSource& source, int& byte) {
+    std::int64_t count = 0;
+    while (is_digit(byte)) {
+        const std::size_t run = take_digits(source);
+        const auto room = static_cast<std::uint64_t>(decimal_exponent_limit - count);
+        count = run >= room ? decimal_exponent_limit : count + static_cast<std::int64_t>(run);
+        byte = source.peek();
+    }
+    return count;
+}
+
+// "E" or "e", a sign and digits: how far the exponent moves the point.
+template <typename ByteSource>
+[[gnu::always_inline]] inline std::int64_t take_exponent(ByteSource& source, int& byte) {
+    if (byte != 'E' && byte != 'e') {
+        return 0;
+    }
+    source.advance();
+    byte = source.peek();
+    bool negative = false;
+    if (byte == '+' || byte == '-') {
+        negative = byte == '-';
+        source.advance();
+        byte = source.peek();
+    }
+    std::int64_t exponent = 0;
+    while (is_digit(byte)) {
+        // Held at the limit: a thousand-digit exponent is just "very large".
+        exponent = exponent > decimal_exponent_limit / 10
+                       ? decimal_exponent_limit
+                       : std::min(exponent * 10 + (byte - '0'), decimal_exponent_limit);
+        source.advance();
+        byte = source.peek();
+    }
+    return negative ? -exponent : exponent;
+}
+
 template <typename ByteSource>
 std::optional<ScannedReal> scan_real_from(ByteSource& source) {
     while (is_white_space(source.peek())) {
@@ -174,88 +248,38 @@ std::optional<ScannedReal> scan_real_from(ByteSource& source) {
     }
     ScannedReal real;
     int byte = source.peek();
+    // The sign, and a word after it.
     if (byte == '+' || byte == '-') {
         real.negative = byte == '-';
         source.advance();
         byte = source.peek();
-        if (byte == 'I' || byte == 'N') {
-            source.advance();
-            real.kind = byte == 'I' ? ScannedReal::Kind::infinity : ScannedReal::Kind::nan;
-            if (!real_scan_detail::take_word_rest(source, byte == 'I' ? "NF" : "AN")) {
-                return std::nullopt;
-            }
-            return real;
+        if (const std::optional<bool> word = take_word_after_sign(source, byte, real)) {
+            return *word ? std::optional<ScannedReal>{real} : std::nullopt;
         }
     }
-
+    // The significand: digits, a point and digits.
     int kept_digits = 0;
-    bool any_digit = false;
-    // One digit of the number; `after_point` tells whether it stands behind the point.
-    const auto take_digit = [&](bool after_point) {
-        const auto digit = static_cast<std::uint64_t>(byte - '0');
-        any_digit = true;
-        // A leading zero is no significant digit, but behind the point it still scales.
-        if (real.significand != 0 || digit != 0) {
-            real.significand = real.significand * 10 + digit;
-            ++kept_digits;
-        }
-        if (after_point) {
-            real.decimal_exponent = saturating_add(real.decimal_exponent, -1);
-        }
-        source.advance();
-        byte = source.peek();
-    };
-
-    // Digits beyond the kept ones are only counted: before the point each one moves it.
-    const auto count_dropped_digits = [&]() {
-        std::int64_t count = 0;
-        while (is_digit(byte)) {
-            any_digit = true;
-            const std::size_t run = take_digits(source);
-            const auto room = static_cast<std::uint64_t>(decimal_exponent_limit - count);
-            count = run >= room ? decimal_exponent_limit : count + static_cast<std::int64_t>(run);
-            byte = source.peek();
-        }
-        return count;
-    };
-
+    const bool digit_first = is_digit(byte);
     while (is_digit(byte) && kept_digits < real_significant_digits) {
-        take_digit(false);
+        take_digit(source, byte, real, kept_digits, false);
     }
-    real.decimal_exponent = saturating_add(real.decimal_exponent, count_dropped_digits());
+    real.decimal_exponent =
+        saturating_add(real.decimal_exponent, count_dropped_digits(source, byte));
+    bool digit_after_point = false;
     if (byte == '.') {
         source.advance();
         byte = source.peek();
+        digit_after_point = is_digit(byte);
         while (is_digit(byte) && kept_digits < real_significant_digits) {
-            take_digit(true);
+            take_digit(source, byte, real, kept_digits, true);
         }
-        count_dropped_digits();
+        count_dropped_digits(source, byte);
     }
-    if (!any_digit) {
+    if (!digit_first && !digit_after_point) {
         return std::nullopt;
     }
-
-    if (byte == 'E' || byte == 'e') {
-        source.advance();
-        byte = source.peek();
-        bool exponent_negative = false;
-        if (byte == '+' || byte == '-') {
-            exponent_negative = byte == '-';
-            source.advance();
-            byte = source.peek();
-        }
-        std::int64_t exponent = 0;
-        while (is_digit(byte)) {
-            // Held at the limit: a thousand-digit exponent is just "very large".
-            exponent = exponent > decimal_exponent_limit / 10
-                           ? decimal_exponent_limit
-                           : std::min(exponent * 10 + (byte - '0'), decimal_exponent_limit);
-            source.advance();
-            byte = source.peek();
-        }
-        real.decimal_exponent =
-            saturating_add(real.decimal_exponent, exponent_negative ? -exponent : exponent);
-    }
+    // The exponent.
+    real.decimal_exponent = saturating_add(real.decimal_exponent, take_exponent(source, byte));
     return real;
 }
 
