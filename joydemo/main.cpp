@@ -114,8 +114,8 @@ joydemo::Settings settings_from_environment(const joydemo::StreamForm& error_for
 
 // The program's only way out. When it ended without ever showing its screen, it found
 // no joystick: the places it tried, and why each failed, go to standard error after the
-// program's own lines, which stay as they were. A report that standard error refuses
-// told the user nothing of why: a lost output, which must not end as a success.
+// program's own lines, which are the PC's and nothing more. A report that standard error
+// refuses told the user nothing of why: a lost output, which must not end as a success.
 [[noreturn]] void end_run(int status, const joydemo::TerminalDisplay& display,
                           const joydemo::FoundJoystick& found,
                           const joydemo::StreamForm& error_form, joydemo::TextEncoding encoding) {

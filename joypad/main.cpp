@@ -248,7 +248,7 @@ std::uint32_t event_time_ms(milliseconds elapsed) {
 }
 
 // The state in the form that fits the terminal's width, cut short where even that one does
-// not: a line that wrapped could no longer overwrite itself with a carriage return.
+// not: a line that wrapped could not overwrite itself with a carriage return.
 std::string fit_to_terminal(const joypad::PadState& state, joypad::ReaderStatus reader) {
     const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
     if (!size || size->columns >= joypad::help_width) {

@@ -12,7 +12,7 @@ It writes into <work dir>
 - for a unit that includes GoogleTest, those headers precompiled by the given clang, of
   clang-tidy's own version (none given: no header), one for each set of compile flags:
   parsing them is most of the time clang-tidy takes over a test unit. A header that
-  fails to build is left out, and its units parse GoogleTest as before.
+  fails to build is left out, and its units parse GoogleTest's headers from source.
 The extra flags are the warnings clang-tidy's clang is given beyond the build's, so that
 a header is built as its units are parsed. LINT_NICE set: the headers build at nice 10.
 Standard library only.

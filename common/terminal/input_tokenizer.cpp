@@ -273,7 +273,7 @@ void InputTokenizer::end_string(std::vector<Token>& out) {
 void InputTokenizer::break_off_string(std::vector<Token>& out) {
     phase_ = Phase::ground;
     if (string_length_ == 0) {
-        // The introducer alone: Alt with that letter, as it was before strings were known.
+        // The introducer alone is what a terminal sends for Alt with that letter.
         out.push_back(
             simple_token(TokenKind::alt, static_cast<unsigned char>(sequence_.final_byte)));
     }

@@ -66,7 +66,7 @@ struct SessionOptions {
     // others offer, pushed on the terminal's stack of keyboard modes, and asks it which
     // mode is on (the answer arrives as input: CSI ? flags u). Popped again on every way
     // out and before a stop, pushed again on continue. A terminal without it ignores
-    // the sequences. Ctrl+C, Ctrl+Z and Ctrl+\ then come as key reports too, no longer as
+    // the sequences. Ctrl+C, Ctrl+Z and Ctrl+\ then come as key reports too, not as
     // bytes or signals. For programs on the main screen: the alternate screen keeps a
     // stack of its own.
     bool report_key_events = false;

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     b = a--;
     console::print(out, "b=a-- ergibt:\na=%d\nb=%d\n\n", a, b);
 
-    // The same start values as before, b's included, though it is assigned at once.
+    // The first demonstration's start values again, b's included, though it is assigned
+    // at once.
     a = 5;
     b = 0;  // NOLINT(clang-analyzer-deadcode.DeadStores)
     b = --a;

@@ -236,8 +236,8 @@ class Bench {
     void stick(std::int16_t x, std::int16_t y) {
         send_packet({js_event{0, x, JS_EVENT_AXIS, 0}, js_event{0, y, JS_EVENT_AXIS, 1}});
     }
-    // Records that change the stick at one moment: to a FIFO one write each, as before;
-    // to an event node in one write ended by SYN_REPORT, as a device reports a change.
+    // Records that change the stick at one moment: to a FIFO one write per record; to an
+    // event node in one write ended by SYN_REPORT, as a device reports a change.
     // Each program's `record_sent` is stamped just before its own write, so that its
     // latency does not count the writes to the programs served before it.
     void send_packet(std::initializer_list<js_event> records, bool last_first = false) {

@@ -251,7 +251,7 @@ TEST(TerminalKeyboard, AnInputThatNeverRunsDryLeavesTheProgramItsTurn) {
     TerminalKeyboard keyboard(zeros, clock, TextEncoding::utf8);
     EXPECT_EQ(keyboard.take_key(), 0);
     EXPECT_FALSE(keyboard.input_ended());
-    // With the queue full the clock no longer wakes for the input; a key taken makes room.
+    // With the queue full the clock does not wake for the input; a key taken makes room.
     EXPECT_EQ(keyboard.wake_fd(), -1);
     EXPECT_EQ(keyboard.take_key(), 0);
     EXPECT_EQ(keyboard.wake_fd(), zeros);
@@ -310,7 +310,7 @@ TEST(TerminalKeyboard, ASecondCtrlCWhileTheFirstStillWaitsEndsAtOnce) {
     EXPECT_EQ(second_breaks, 0);
     type("a\x03");
     EXPECT_EQ(second_breaks, 1);
-    // Taken, the request no longer waits: the next Ctrl+C is a first one again.
+    // Once taken, the request is gone: the next Ctrl+C is a first one again.
     EXPECT_TRUE(keyboard.take_break_request());
     type("\x03");
     EXPECT_EQ(second_breaks, 1);
