@@ -18,22 +18,13 @@ bool write_all_until_ended(int fd, std::string_view bytes, const EndRequest& end
                            const std::function<bool()>& take_input) {
     bool watch_input = input_fd >= 0 && static_cast<bool>(take_input);
     while (!bytes.empty()) {
-        sigset_t previous;
-        ::sigprocmask(SIG_BLOCK, &end.signals, &previous);
         if (*end.noted != 0) {
-            ::sigprocmask(SIG_SETMASK, &previous, nullptr);
             return write_all_within(fd, bytes, ending_write_budget_left_ms());
         }
+        // The write itself needs no mask: it cannot wait, and a request that comes during
+        // it is seen at the next look. A frame that the terminal takes costs this one call.
         const ssize_t count = ::write(fd, bytes.data(), bytes.size());
         const int write_error = count < 0 ? errno : 0;
-        std::array<pollfd, 2> watched{{{fd, POLLOUT, 0}, {input_fd, POLLIN, 0}}};
-        int ready = 0;
-        if (write_error == EAGAIN || write_error == EWOULDBLOCK) {
-            // A request that comes now ends this wait with EINTR, as the mask is given back
-            // for it alone.
-            ready = ::ppoll(watched.data(), watch_input ? 2 : 1, nullptr, &previous);
-        }
-        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (count > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(count));
             continue;
@@ -45,6 +36,17 @@ bool write_all_until_ended(int fd, std::string_view bytes, const EndRequest& end
             errno = count == 0 ? EIO : write_error;
             return false;
         }
+        // The wait: with the requests held off but for the wait itself, so that none can
+        // come between the look at the flag and the wait, which could otherwise wait for
+        // good on a terminal whose output is stopped.
+        sigset_t previous;
+        ::sigprocmask(SIG_BLOCK, &end.signals, &previous);
+        std::array<pollfd, 2> watched{{{fd, POLLOUT, 0}, {input_fd, POLLIN, 0}}};
+        int ready = 0;
+        if (*end.noted == 0) {
+            ready = ::ppoll(watched.data(), watch_input ? 2 : 1, nullptr, &previous);
+        }
+        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
         if (ready > 0 && watch_input && watched[1].revents != 0) {
             watch_input = take_input();
         }
