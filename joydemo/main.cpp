@@ -168,9 +168,14 @@ int main(int argc, char** argv) {
     clock.add_wake_source(keyboard, &keyboard);
     clock.add_wake_source(session);
     // A frame that waits for a terminal whose output is stopped still lets the keys in,
-    // so that a second Ctrl+C ends the program there as anywhere.
-    session.watch_input_while_output_waits([&keyboard] {
+    // so that a second Ctrl+C ends the program there as anywhere; and where the program
+    // already took its Break and waits to put the terminal back, the next Ctrl+C is the
+    // second.
+    session.watch_input_while_output_waits([&keyboard, &display] {
         keyboard.on_wake();
+        if (display.leaving() && keyboard.take_break_request()) {
+            end_at_second_break();
+        }
         return keyboard.wake_fd() >= 0;
     });
     joydemo::LinuxJoystick joystick(found.path, std::move(found.device), clock, found.rule);

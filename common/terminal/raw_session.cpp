@@ -527,6 +527,13 @@ bool RawSession::full_screen() const {
 }
 
 void RawSession::restore() {
+    // A terminal whose output is stopped would hold the sequences below, with the
+    // signals held off, for as long as it stays stopped: it is waited for first where the
+    // keys can be taken meanwhile, so that a second Ctrl+C ends the program there too.
+    if (waiting_output_ && take_input_ && terminal_for_handlers.active != 0 &&
+        terminal_for_handlers.noted_signal == 0) {
+        wait_until_output_takes_bytes();
+    }
     // With the session's signals held off, a signal cannot restore a second time between
     // the two steps, nor take the terminal back in the middle.
     const sigset_t held = handled_signals();
@@ -542,6 +549,24 @@ void RawSession::restore() {
         discard_input(input_fd_);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void RawSession::wait_until_output_takes_bytes() {
+    bool watch_input = true;
+    for (;;) {
+        std::array<pollfd, 2> watched{
+            {{waiting_output_.get(), POLLOUT, 0}, {input_fd_, POLLIN, 0}}};
+        const int ready = ::poll(watched.data(), watch_input ? 2 : 1, -1);
+        if (ready < 0 && errno != EINTR) {
+            return;
+        }
+        if (ready > 0 && watched[0].revents != 0) {
+            return;  // room, or an error the sequences' write will meet
+        }
+        if (ready > 0 && watch_input && watched[1].revents != 0) {
+            watch_input = take_input_();
+        }
+    }
 }
 
 bool RawSession::take_repaint_request() {

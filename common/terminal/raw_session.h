@@ -131,6 +131,8 @@ class RawSession {
     // The terminal opened once more, without blocking, for the writes that watch the
     // input or give way to a noted end (write_all.h's reopen_without_blocking).
     suite::UniqueFd waiting_output_;
+    // Until the terminal takes bytes again, taking the keys meanwhile.
+    void wait_until_output_takes_bytes();
     std::function<bool()> take_input_;
 };
 

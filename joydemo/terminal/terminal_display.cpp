@@ -107,6 +107,7 @@ void TerminalDisplay::present(const TextScreen& screen) {
 }
 
 void TerminalDisplay::restore() {
+    leaving_ = true;
     session_.restore();
     full_screen_ = false;
 }

@@ -53,6 +53,8 @@ class TerminalDisplay final : public Display {
 
     // Whether the program ever came to its first screen mode.
     bool screen_mode_entered() const { return screen_mode_entered_; }
+    // Whether the program is on its way out: the terminal is being put back or is back.
+    bool leaving() const { return leaving_; }
 
   private:
     // The text stream before the first screen mode, on a terminal or into a file or
@@ -68,6 +70,7 @@ class TerminalDisplay final : public Display {
     FrameEncoder encoder_;
     bool full_screen_ = false;
     bool screen_mode_entered_ = false;
+    bool leaving_ = false;
     // Whether the terminal's cursor is at the start of a line in the normal screen.
     bool at_line_start_ = true;
     int width_ = 0;
