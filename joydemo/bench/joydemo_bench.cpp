@@ -141,7 +141,19 @@ StickPlace fifo_stick(const std::string& path) {
         fail("mkfifo " + path);
     }
     // Read and write, so that opening never blocks and the FIFO never loses its writer.
-    return StickPlace{path, open(path.c_str(), O_RDWR | O_CLOEXEC), false};
+    const int feed = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    // The stick at rest is there before the program starts, as a joystick's state is:
+    // a program that looks before the bench's first record would otherwise find an empty
+    // FIFO, no stick, and never show its calibration.
+    const std::array<js_event, 4> at_rest{{{0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, 0},
+                                           {0, 0, JS_EVENT_AXIS | JS_EVENT_INIT, 1},
+                                           {0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, 0},
+                                           {0, 0, JS_EVENT_BUTTON | JS_EVENT_INIT, 1}}};
+    if (feed < 0 ||
+        write(feed, at_rest.data(), sizeof at_rest) != static_cast<ssize_t>(sizeof at_rest)) {
+        fail("the stick at rest into " + path);
+    }
+    return StickPlace{path, feed, false};
 }
 
 // The program on a terminal of its own, as from a terminal window, through strace with
