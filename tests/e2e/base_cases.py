@@ -216,6 +216,11 @@ class EventDeviceTerminalTest(JoydemoEventDeviceTest):
         stick.move(x=-1, y=-1)
         stick.press_and_release()
         self.pane.wait_for_row(11, LOWER_RIGHT[0])
+        self.confirm_lower_right_and_centre(stick)
+
+    def confirm_lower_right_and_centre(self, stick):
+        """From the lower right's prompt through the confirmation to the figure on the
+        help screen."""
         stick.move(x=1, y=1)
         stick.press_and_release()
         self.wait_screen(calibration_screen(3), "the confirmation")

@@ -12,7 +12,7 @@ from base_cases import EventDeviceTerminalTest, FedStick, cpu_seconds, voluntary
 from input_devices import EventDevice
 from input_event import ABS_X, ABS_Y, BTN_EAST, BTN_SOUTH, BUS_USB
 from sample_devices import PAD, PAD_AXIS
-from screens import LOWER_RIGHT, calibration_screen, help_rows
+from screens import LOWER_RIGHT, calibration_screen
 from virtual_stick import PRESS_S
 
 # joydemo waits between the 18.2 Hz ticks. A device that wakes it for nothing without
@@ -93,13 +93,7 @@ class PadThatFailedARead(EventDeviceTerminalTest):
                           + self.pane.dump())
             stick.press_and_release()
             time.sleep(PRESS_S)
-        stick.move(x=1, y=1)
-        stick.press_and_release()
-        self.wait_screen(calibration_screen(3), "the confirmation")
-        stick.move(x=0, y=0)
-        stick.press_and_release()
-        self.pane.wait_for_lines(lambda rows: help_rows(rows) and rows[9][19:20] == "@",
-                                 "the help screen with the figure")
+        self.confirm_lower_right_and_centre(stick)
 
         stick.move(x=1)
         self.wait_figure_at(10, 80)
