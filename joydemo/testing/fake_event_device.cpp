@@ -133,14 +133,24 @@ std::unique_ptr<EventDeviceQueries> FakeEventProbe::event_device(const std::stri
     return std::make_unique<FakeEventQueries>(found->second);
 }
 
+namespace {
+
+// A record's bytes as the kernel's struct lays them out.
+template <typename Record>
+std::string bytes_of(const Record& record) {
+    std::string bytes(sizeof record, '\0');
+    std::memcpy(bytes.data(), &record, sizeof record);
+    return bytes;
+}
+
+}  // namespace
+
 std::string input_event_record(std::uint16_t type, std::uint16_t code, std::int32_t value) {
     input_event event{};
     event.type = type;
     event.code = code;
     event.value = value;
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    return bytes;
+    return bytes_of(event);
 }
 
 std::string js_event_record(std::uint8_t type, std::uint8_t number, std::int16_t value) {
@@ -149,9 +159,7 @@ std::string js_event_record(std::uint8_t type, std::uint8_t number, std::int16_t
     event.type = type;
     event.number = number;
     event.value = value;
-    std::string bytes(sizeof event, '\0');
-    std::memcpy(bytes.data(), &event, sizeof event);
-    return bytes;
+    return bytes_of(event);
 }
 
 }  // namespace joydemo::testing
