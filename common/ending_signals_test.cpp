@@ -6,8 +6,7 @@
 #include <csignal>
 #include <set>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/support/child.h"
 
 namespace {
 
@@ -20,20 +19,17 @@ TEST(EndingSignals, EachEndsAProcessByDefaultAndNoneIsAFault) {
         EXPECT_EQ(distinct.count(fault), 0U) << "signal " << fault;
     }
     for (const int signal_number : suite::ending_request_signals) {
-        const pid_t child = ::fork();
-        if (child == 0) {
+        const auto child = test_support::run_in_child([signal_number] {
             std::signal(signal_number, SIG_DFL);
             sigset_t just_this;
             sigemptyset(&just_this);
             sigaddset(&just_this, signal_number);
             sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
             ::raise(signal_number);
-            ::_exit(0);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number)
-            << "signal " << signal_number;
+            return 0;
+        });
+        EXPECT_EQ(child.exit_code, -signal_number) << "signal " << signal_number;
+        EXPECT_EQ(child.failure, "") << "signal " << signal_number;
     }
 }
 

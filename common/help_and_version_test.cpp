@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "common/unique_fd.h"
+#include "tests/support/pseudo_terminal.h"
 
 namespace {
 
@@ -99,10 +98,8 @@ TEST(HelpAndVersion, TheFormOfADescriptorIsTakenFromItsModes) {
     const suite::UniqueFd writing(ends[1]);
     EXPECT_FALSE(TextForm::of(writing.get()).terminal);
 
-    const suite::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY));
-    ASSERT_TRUE(master.get() >= 0 && ::grantpt(master.get()) == 0 && ::unlockpt(master.get()) == 0);
-    const suite::UniqueFd terminal(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY));
-    ASSERT_GE(terminal.get(), 0);
+    const test_support::TerminalEnds pseudo_terminal = test_support::open_terminal();
+    const suite::UniqueFd& terminal = pseudo_terminal.terminal;
     termios modes{};
     ASSERT_EQ(::tcgetattr(terminal.get(), &modes), 0);
     modes.c_oflag |= OPOST | ONLCR;

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "common/help_and_version.h"
+#include "tests/support/child.h"
+#include "tests/support/stderr_capture.h"
 
 namespace {
 
@@ -18,14 +20,15 @@ TEST(LostOutput, OneSentenceInCodePage437AlsoAfterTheNameInHelp) {
     // with CR LF as the exercises write it.
     const suite::ProgramHelp help{"sumdemo", "Addiert.\n"};
     const char* const arguments[] = {"sumdemo", "--version"};
-    EXPECT_EXIT(
-        {
-            const int full = ::open("/dev/full", O_WRONLY);
-            ::dup2(full, STDOUT_FILENO);
-            suite::answer_help_or_version(2, arguments, help);
-        },
-        ::testing::ExitedWithCode(suite::lost_output_status),
-        ::testing::Eq(std::string("sumdemo: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n")));
+    test_support::StandardErrorCapture errors;
+    const auto child = test_support::run_in_child([&] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(full, STDOUT_FILENO);
+        suite::answer_help_or_version(2, arguments, help);
+        return -1;
+    });
+    EXPECT_EQ(child.exit_code, suite::lost_output_status) << child.failure;
+    EXPECT_EQ(errors.take(), "sumdemo: Die Ausgabe lie\xE1 sich nicht schreiben.\r\n");
 }
 
 }  // namespace

@@ -5,23 +5,13 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/child.h"
 
 namespace {
 
-// Runs `body` in a child, whose standard descriptors it may close; the child's exit
-// status, or -1 when it did not exit.
-template <typename Body>
-int in_child(Body body) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::run_in_child;
 
 bool is_dev_null(int fd, int access_mode) {
     struct stat null_device {};
@@ -34,7 +24,7 @@ bool is_dev_null(int fd, int access_mode) {
 
 TEST(StandardDescriptors, ClosedOnesGetDevNullInTheAskedModeAndOpenOnesStay) {
     for (const int access_mode : {O_RDONLY, O_RDWR}) {
-        const int status = in_child([access_mode] {
+        const auto child = run_in_child([access_mode] {
             int pipe_ends[2];
             if (::pipe(pipe_ends) != 0 || ::dup2(pipe_ends[1], STDOUT_FILENO) < 0) {
                 return 10;
@@ -55,12 +45,12 @@ TEST(StandardDescriptors, ClosedOnesGetDevNullInTheAskedModeAndOpenOnesStay) {
                 is_dev_null(STDIN_FILENO, access_mode) && is_dev_null(STDERR_FILENO, access_mode);
             return occupied ? 0 : 13;
         });
-        EXPECT_EQ(status, 0) << "access mode " << access_mode;
+        EXPECT_EQ(child.exit_code, 0) << "access mode " << access_mode << ": " << child.failure;
     }
 }
 
 TEST(StandardDescriptors, ADevNullThatCannotBeOpenedIsReported) {
-    const int status = in_child([] {
+    const auto child = run_in_child([] {
         // Room for one descriptor only: 0 is filled, 1 cannot be.
         const rlimit one{1, 1};
         ::close(STDIN_FILENO);
@@ -71,7 +61,7 @@ TEST(StandardDescriptors, ADevNullThatCannotBeOpenedIsReported) {
         }
         return suite::occupy_closed_standard_descriptors(O_RDONLY) ? 11 : 0;
     });
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(child.exit_code, 0) << child.failure;
 }
 
 }  // namespace

@@ -7,18 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/environment.h"
 #include "tests/support/process.h"
 #include "tests/support/pty.h"
+#include "tests/support/reaping.h"
 #include "tests/support/sanitizers.h"
 #include "tests/support/temporary_directory.h"
 
@@ -297,22 +296,6 @@ TEST_F(JoydemoProcess, ALostOutputOrReportEndsWithStatus1) {
     }
 }
 
-// Waits for `child`'s end: its exit status, minus the signal that ended it, or -1000 when
-// it outlived `timeout` (it is killed then).
-int wait_for_end(pid_t child, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1000;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
 // The terminal closes while joydemo, with SIGHUP ignored (nohup, `trap '' HUP`), waits for
 // the key without a joystick: its lines went to a terminal that is gone, a lost output.
 // The line that says so is lost with the terminal, or goes to standard error elsewhere.
@@ -333,6 +316,7 @@ TEST_F(JoydemoProcess, AHangUpWhileTheKeyIsAwaitedEndsItAsALostOutput) {
         std::vector<std::string> args{joydemo_};
         std::vector<char*> argv = test_support::exec_pointers(args);
         const int fd = terminal.terminal_fd();
+        // Its own fork: TerminalProgram starts none with SIGHUP ignored and standard error apart.
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -359,7 +343,12 @@ TEST_F(JoydemoProcess, AHangUpWhileTheKeyIsAwaitedEndsItAsALostOutput) {
         }
         EXPECT_NE(shown.find("cken..."), std::string::npos) << shown;
         terminal.hang_up();
-        EXPECT_EQ(wait_for_end(child, std::chrono::seconds(20)), 1) << c.err_path;
+        const auto status =
+            test_support::reap_by(child, test_support::Clock::now() + std::chrono::seconds(20));
+        EXPECT_EQ(test_support::exit_code_of(status ? *status
+                                                    : test_support::kill_and_reap(child, child)),
+                  1)
+            << c.err_path << (status ? "" : ", killed past its time");
         if (!c.err_path.empty()) {
             EXPECT_EQ(read_file(c.err_path), c.err);
         }

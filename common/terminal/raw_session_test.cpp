@@ -11,7 +11,6 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -20,13 +19,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "tests/support/child.h"
 #include "tests/support/pty.h"
+#include "tests/support/reaping.h"
 #include "tests/support/sanitizers.h"
+#include "tests/support/stderr_capture.h"
 
 namespace terminal {
 namespace {
 
+using namespace std::chrono_literals;
 using test_support::PseudoTerminal;
+using test_support::run_in_child;
 using test_support::same_mode;
 
 const std::string hidden = "\x1b[?25l";
@@ -38,21 +42,20 @@ const std::string shown_then_put_back = hidden + full_screen + leave_full_screen
 
 const SessionOptions plain{.program_name = "test"};
 
-// Runs `body` in a child with a session on `terminal`; the child's wait status.
+// Runs `body` in a child with a session on `terminal` that dumps no core; the child's exit
+// status, or minus the signal that ended it.
 template <typename Body>
 int in_child(PseudoTerminal& terminal, const SessionOptions& options, Body body) {
-    const pid_t child = fork();
-    if (child == 0) {
+    const auto child = run_in_child([&] {
         const rlimit no_core{0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
         RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), options);
         session.enter_full_screen();
         body(session);
-        _exit(99);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return status;
+        return 99;
+    });
+    EXPECT_EQ(child.failure, "");
+    return child.exit_code;
 }
 
 TEST(RawSession, RawModeAndAHiddenCursorUntilRestore) {
@@ -139,8 +142,7 @@ TEST(RawSession, EverySignalThatEndsTheProcessPutsTheTerminalBackFirst) {
             });
             const std::string which =
                 std::string(strsignal(signal_number)) + (noting ? ", noted" : ", at once");
-            EXPECT_TRUE(WIFSIGNALED(status)) << which;
-            EXPECT_EQ(WTERMSIG(status), signal_number) << which;
+            EXPECT_EQ(status, -signal_number) << which;
             EXPECT_EQ(terminal.take_output(), shown_then_put_back) << which;
             EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
         }
@@ -159,6 +161,7 @@ TEST(RawSession, ASignalEndsTheProcessWhileTheOutputIsStopped) {
         int go_ahead[2];
         ASSERT_EQ(pipe(ready), 0);
         ASSERT_EQ(pipe(go_ahead), 0);
+        // The child is told when to go on while it runs, which run_in_child's wait cannot.
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -192,22 +195,17 @@ TEST(RawSession, ASignalEndsTheProcessWhileTheOutputIsStopped) {
         close(go_ahead[0]);
         close(go_ahead[1]);
         kill(child, SIGTERM);
-        int status = 0;
         const std::string which = noting ? "noted" : "at once";
         // A child that waits for the output would wait for ever: past a generous time it
         // is killed, and the test fails.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (waitpid(child, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(child, SIGKILL);
-                waitpid(child, &status, 0);
-                tcflow(terminal.terminal_fd(), TCOON);
-                FAIL() << "no end while the output is stopped, " << which;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const auto status = test_support::reap_by(child, test_support::Clock::now() + 10s);
+        if (!status) {
+            test_support::kill_and_reap(child, child);
+            tcflow(terminal.terminal_fd(), TCOON);
+            FAIL() << "no end while the output is stopped, " << which;
         }
-        EXPECT_TRUE(WIFSIGNALED(status)) << which;
-        EXPECT_EQ(WTERMSIG(status), SIGTERM) << which;
+        EXPECT_TRUE(WIFSIGNALED(*status)) << which;
+        EXPECT_EQ(WTERMSIG(*status), SIGTERM) << which;
         EXPECT_TRUE(same_mode(terminal.mode(), before)) << which;
         ASSERT_EQ(tcflow(terminal.terminal_fd(), TCOON), 0);
         // The screen's sequences are lost, given up while the output was stopped.
@@ -230,8 +228,7 @@ TEST(RawSession, ANotedSignalWaitsForTheProgramAndTheFirstOneCounts) {
         }
         end_by_signal(session.noted_signal());
     });
-    EXPECT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+    EXPECT_EQ(status, -SIGUSR1);
     EXPECT_EQ(terminal.take_output(), hidden + full_screen + "clean-up" + leave_full_screen);
 }
 
@@ -250,27 +247,20 @@ TEST(RawSession, LastWordsAfterTheTerminalIsBack) {
         session.set_last_words([] { [[maybe_unused]] auto n = write(last_words_fd, "bye", 3); });
         std::raise(SIGABRT);
     });
-    EXPECT_EQ(WTERMSIG(status), SIGABRT);
+    EXPECT_EQ(status, -SIGABRT);
     EXPECT_EQ(terminal.take_output(), hidden + full_screen + leave_full_screen + "bye");
 }
 
 TEST(RawSession, ASignalIgnoredFromTheStartStaysIgnored) {
     PseudoTerminal terminal;
-    const int status = [&] {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::signal(SIGHUP, SIG_IGN);
-            RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
-            std::raise(SIGHUP);
-            session.restore();
-            _exit(0);
-        }
-        int child_status = 0;
-        waitpid(child, &child_status, 0);
-        return child_status;
-    }();
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto child = run_in_child([&] {
+        std::signal(SIGHUP, SIG_IGN);
+        RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), plain);
+        std::raise(SIGHUP);
+        session.restore();
+        return 0;
+    });
+    EXPECT_EQ(child.exit_code, 0) << child.failure;
     EXPECT_EQ(terminal.take_output(), hidden + leave_stream);
 }
 
@@ -294,21 +284,12 @@ TEST(RawSession, AnExceptionNobodyCatchesEndsWithTheTerminalBackAndAWord) {
     };
     for (const Case& c : cases) {
         PseudoTerminal terminal;
-        int error_pipe[2];
-        ASSERT_EQ(pipe(error_pipe), 0);
+        test_support::StandardErrorCapture errors;
         const int status =
             in_child(terminal, SessionOptions{.program_name = "test", .language = c.language},
-                     [&](RawSession&) {
-                         dup2(error_pipe[1], STDERR_FILENO);
-                         uncaught(c.fault);
-                     });
-        close(error_pipe[1]);
-        std::string said(200, '\0');
-        const ssize_t count = read(error_pipe[0], said.data(), said.size());
-        said.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
-        close(error_pipe[0]);
-        EXPECT_EQ(WTERMSIG(status), SIGABRT) << c.name;
-        EXPECT_EQ(said, c.message) << c.name;
+                     [&](RawSession&) { uncaught(c.fault); });
+        EXPECT_EQ(status, -SIGABRT) << c.name;
+        EXPECT_EQ(errors.take(), c.message) << c.name;
         EXPECT_EQ(terminal.take_output(), shown_then_put_back) << c.name;
     }
 }
@@ -321,6 +302,7 @@ TEST(RawSession, ATerminalThatCannotBeSetUpIsReportedWithTheStepThatFailed) {
     int done[2];
     ASSERT_EQ(pipe(report), 0);
     ASSERT_EQ(pipe(done), 0);
+    // Three generations, the last orphaned in the first one's session: not run_in_child's one.
     const pid_t leader = fork();
     ASSERT_GE(leader, 0);
     if (leader == 0) {
@@ -419,6 +401,7 @@ TEST(RawSession, AFailedStartLeavesTheTerminalAndTheSignalsAsFound) {
 TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
     PseudoTerminal terminal;
     const termios before = terminal.mode();
+    // Its stop is waited for and then continued, which run_in_child's wait cannot.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -447,6 +430,7 @@ TEST(RawSession, AStopPutsTheTerminalBackAndTheContinueTakesItAgain) {
 
 TEST(RawSession, AStopThatCannotHappenTakesTheTerminalAgainAtOnce) {
     PseudoTerminal terminal;
+    // A stop is waited for (WUNTRACED) that must not come, which run_in_child's wait cannot.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -497,27 +481,25 @@ TEST(RawSession, KeyEventReportsArePoppedOnEveryWayOutAndPushedAgainAfterAStop) 
     for (const Case& c : cases) {
         PseudoTerminal terminal;
         const termios before = terminal.mode();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        const auto child = run_in_child([&] {
             const rlimit no_core{0, 0};
             setrlimit(RLIMIT_CORE, &no_core);
             RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), c.options);
             c.way_out(session);
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+            return 0;
+        });
+        EXPECT_EQ(child.failure, "") << c.name;
         if (c.signal_number == 0) {
-            EXPECT_TRUE(WIFEXITED(status)) << c.name;
+            EXPECT_GE(child.exit_code, 0) << c.name;
         } else {
-            EXPECT_EQ(WTERMSIG(status), c.signal_number) << c.name;
+            EXPECT_EQ(child.exit_code, -c.signal_number) << c.name;
         }
         EXPECT_EQ(terminal.take_output(), started_then_put_back) << c.name;
         EXPECT_TRUE(same_mode(terminal.mode(), before)) << c.name;
     }
 
     PseudoTerminal terminal;
+    // Its stop is waited for and then continued, which run_in_child's wait cannot.
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

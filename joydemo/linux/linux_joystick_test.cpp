@@ -4,6 +4,7 @@
 #include "joydemo/linux/joystick_discovery.h"
 #include "joydemo/testing/fake_event_device.h"
 #include "joydemo/testing/manual_clock.h"
+#include "tests/support/child.h"
 #include "tests/support/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace joydemo {
@@ -330,24 +330,20 @@ TEST(LinuxJoystick, ATerminalAsTheJoystickNeverBecomesTheControllingOne) {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string terminal = ptsname(master);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const auto child = test_support::run_in_child([&terminal] {
         if (setsid() < 0) {
-            _exit(2);
+            return 2;
         }
         const OpenedDevice opened = open_joystick_device(terminal, OpenRule::any_device);
         if (!opened.fd) {
-            _exit(3);
+            return 3;
         }
         // With no controlling terminal, /dev/tty names none.
-        _exit(open("/dev/tty", O_RDONLY) < 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        return open("/dev/tty", O_RDONLY) < 0 ? 0 : 1;
+    });
     close(master);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_EQ(child.failure, "");
+    EXPECT_EQ(child.exit_code, 0);
 }
 
 TEST(JoystickPlaces, ANamedDeviceOrTheNumberedDevicesAndThenJoypadsFifo) {

@@ -17,6 +17,7 @@
 #include "joydemo/terminal/terminal_keyboard.h"
 #include "joydemo/testing/manual_clock.h"
 #include "tests/support/pty.h"
+#include "tests/support/stderr_capture.h"
 
 namespace joydemo {
 namespace {
@@ -69,40 +70,6 @@ int exit_status = -1;
     throw std::runtime_error("exit");
 }
 
-// What the test's standard error receives while it lives: the display's reports go there.
-class StandardErrorCapture {
-  public:
-    StandardErrorCapture() {
-        if (pipe2(ends_, O_NONBLOCK) != 0) {
-            ADD_FAILURE() << "pipe2";
-        }
-        saved_ = dup(STDERR_FILENO);
-        dup2(ends_[1], STDERR_FILENO);
-    }
-    ~StandardErrorCapture() {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-        close(ends_[0]);
-        close(ends_[1]);
-    }
-    StandardErrorCapture(const StandardErrorCapture&) = delete;
-    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
-
-    std::string take() const {
-        std::string out;
-        char bytes[256];
-        ssize_t count = 0;
-        while ((count = read(ends_[0], bytes, sizeof bytes)) > 0) {
-            out.append(bytes, static_cast<std::size_t>(count));
-        }
-        return out;
-    }
-
-  private:
-    int ends_[2] = {-1, -1};
-    int saved_ = -1;
-};
-
 // A terminal that hung up while SIGHUP is ignored takes no write ever again: the first
 // one that fails, a frame's or the report's after the restore, ends the program as a lost
 // output, with the exercises' line (here on a pipe: code page 437, CR LF) and status 1.
@@ -117,7 +84,7 @@ TEST(TerminalDisplay, AWriteToATerminalThatHungUpEndsTheProgramAsALostOutput) {
         screen.reset();
         display.present(screen);
         terminal.hang_up();
-        const StandardErrorCapture errors;
+        test_support::StandardErrorCapture errors;
         exit_status = -1;
         if (after_restore) {
             display.restore();
@@ -145,7 +112,7 @@ TEST(TerminalDisplay, AHangUpBeforeTheScreenModeEndsItWhereTheOutputWentWithIt) 
         if (output_gone) {
             terminal.hang_up();
         }
-        const StandardErrorCapture errors;
+        test_support::StandardErrorCapture errors;
         exit_status = -1;
         if (output_gone) {
             EXPECT_THROW(display.terminal_hung_up(), std::runtime_error);
@@ -196,7 +163,7 @@ TEST(TerminalDisplay, NoTerminalForTheScreenIsSaidInALineOfStandardErrorsForm) {
     TerminalDisplay display(session, TextEncoding::utf8, note_exit);
     terminal.take_output();
     {
-        const StandardErrorCapture errors;
+        test_support::StandardErrorCapture errors;
         exit_status = -1;
         EXPECT_THROW(display.enter_screen_mode(), std::runtime_error);
         EXPECT_EQ(exit_status, not_a_terminal_status);
@@ -206,11 +173,10 @@ TEST(TerminalDisplay, NoTerminalForTheScreenIsSaidInALineOfStandardErrorsForm) {
     TerminalSession again(terminal.terminal_fd(), output[1]);
     TerminalDisplay at_terminal(again, TextEncoding::utf8, note_exit);
     terminal.take_output();
-    const int saved = dup(STDERR_FILENO);
-    dup2(terminal.terminal_fd(), STDERR_FILENO);
-    EXPECT_THROW(at_terminal.enter_screen_mode(), std::runtime_error);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
+    {
+        const test_support::StandardErrorRedirection to_terminal(terminal.terminal_fd());
+        EXPECT_THROW(at_terminal.enter_screen_mode(), std::runtime_error);
+    }
     EXPECT_EQ(terminal.take_output(), "joydemo: Die Ausgabe ist kein Terminal.\r\n");
     close(output[0]);
     close(output[1]);

@@ -10,22 +10,34 @@
 
 namespace test_support {
 
-StandardErrorCapture::StandardErrorCapture() {
+namespace {
+
+suite::UniqueFd unlinked_file() {
     std::string path = (std::filesystem::temp_directory_path() / "test-stderr-XXXXXX").string();
-    file_.reset(mkostemp(path.data(), O_CLOEXEC | O_APPEND));
-    if (!file_) {
+    suite::UniqueFd file(mkostemp(path.data(), O_CLOEXEC | O_APPEND));
+    if (!file) {
         throw std::system_error(errno, std::generic_category(), "mkstemp " + path);
     }
     unlink(path.c_str());
-    saved_.reset(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0));
-    if (!saved_ || dup2(file_.get(), STDERR_FILENO) < 0) {
+    return file;
+}
+
+}  // namespace
+
+StandardErrorRedirection::StandardErrorRedirection(int fd)
+    : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0)) {
+    if (!saved_ || dup2(fd, STDERR_FILENO) < 0) {
         throw std::system_error(errno, std::generic_category(), "redirecting standard error");
     }
 }
 
-StandardErrorCapture::~StandardErrorCapture() {
+StandardErrorRedirection::~StandardErrorRedirection() {
     dup2(saved_.get(), STDERR_FILENO);
 }
+
+StandardErrorCapture::StandardErrorCapture() : file_(unlinked_file()), redirection_(file_.get()) {}
+
+StandardErrorCapture::~StandardErrorCapture() = default;
 
 std::string StandardErrorCapture::take() {
     std::string taken;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include <sys/stat.h>
 #include <termios.h>
@@ -112,6 +113,37 @@ TEST(StandardErrorCapture, TakesWhatArrivesSinceTheLastTakeAndPutsStandardErrorB
     struct stat after {};
     ASSERT_EQ(fstat(STDERR_FILENO, &after), 0);
     EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+TEST(StandardErrorRedirection, WritesGoToTheDescriptorUntilItsEndAndNoneIsLeftOpen) {
+    struct stat before {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &before), 0);
+    const int lowest_free = dup(STDIN_FILENO);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    {
+        const test_support::StandardErrorRedirection redirection(ends[1]);
+        EXPECT_EQ(write(STDERR_FILENO, "there", 5), 5);
+    }
+    close(ends[1]);
+    char said[16] = {};
+    EXPECT_EQ(read(ends[0], said, sizeof said), 5);
+    EXPECT_STREQ(said, "there");
+    close(ends[0]);
+    struct stat after {};
+    ASSERT_EQ(fstat(STDERR_FILENO, &after), 0);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // The saved copy went with it: the next descriptor is the one free before.
+    const int next_free = dup(STDIN_FILENO);
+    EXPECT_EQ(next_free, lowest_free);
+    close(next_free);
+    // No descriptor to move to leaves standard error as it was, and says so.
+    EXPECT_THROW(test_support::StandardErrorRedirection{-1}, std::system_error);
+    ASSERT_EQ(fstat(STDERR_FILENO, &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
