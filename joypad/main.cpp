@@ -1,7 +1,6 @@
 // joypad: a virtual joystick for joydemo, driven from the keyboard. It creates a FIFO
 // that joydemo opens as its joystick device (JOYDEMO_DEVICE) and sends the stick and
 // fire buttons as struct js_event records as keys are pressed, or plays a recording.
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -30,11 +29,16 @@
 #include "common/terminal/raw_session.h"
 #include "common/terminal_size.h"
 #include "common/write_all.h"
-#include "joypad/key_bindings.h"
+#include "joypad/joydemo_command.h"
+#include "joypad/key_intake.h"
 #include "joypad/options.h"
 #include "joypad/pad_controls.h"
+#include "joypad/poll_set.h"
 #include "joypad/recording.h"
 #include "joypad/replay.h"
+#include "joypad/replay_progress.h"
+#include "joypad/replay_signals.h"
+#include "joypad/shown_status.h"
 #include "joypad/status_view.h"
 #include "joypad/stick_fifo.h"
 
@@ -56,9 +60,6 @@ std::string shown(std::string_view name) {
 
 using std::chrono::milliseconds;
 
-// How often joypad looks whether a reader came when inotify cannot tell it.
-constexpr milliseconds refresh_interval{250};
-
 // The signal that asked joypad to end, once the terminal and the FIFO are put back.
 int ending_signal = 0;
 
@@ -67,52 +68,6 @@ int ending_signal = 0;
 // session leaves an ignored signal ignored).
 void ignore_broken_pipes() {
     std::signal(SIGPIPE, SIG_IGN);
-}
-
-// A replay runs without a terminal session, so it notes the ending signals itself, to
-// let go of the stick and remove the FIFO before it ends by them.
-volatile std::sig_atomic_t replay_stop_signal = 0;
-
-extern "C" void note_replay_stop(int signal_number) {
-    if (replay_stop_signal == 0) {
-        replay_stop_signal = signal_number;
-    }
-}
-
-// Of the signals that ask for an end, those a replay does not note, unlike the terminal
-// session: SIGPIPE, which joypad ignores (see ignore_broken_pipes), and SIGPWR and
-// SIGSTKFLT, which keep their default action. Nor does it note the realtime signals.
-constexpr std::array signals_a_replay_leaves_alone = {SIGPIPE, SIGPWR, SIGSTKFLT};
-
-// The signals note_replay_stop notes, for the writes that give way to them.
-sigset_t replay_stop_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signal_number : suite::ending_request_signals) {
-        if (std::ranges::find(signals_a_replay_leaves_alone, signal_number) ==
-            signals_a_replay_leaves_alone.end()) {
-            sigaddset(&set, signal_number);
-        }
-    }
-    return set;
-}
-
-void note_ending_signals_for_the_replay() {
-    struct sigaction action {};
-    action.sa_handler = note_replay_stop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: the replay's poll returns at once with EINTR
-    for (const int signal_number : suite::ending_request_signals) {
-        if (std::ranges::find(signals_a_replay_leaves_alone, signal_number) !=
-            signals_a_replay_leaves_alone.end()) {
-            continue;
-        }
-        struct sigaction found {};
-        // A signal the process was started with ignored (nohup) stays ignored.
-        if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler != SIG_IGN) {
-            sigaction(signal_number, &action, nullptr);
-        }
-    }
 }
 
 // The terminal as joypad needs it: every key at once, nothing echoed, Ctrl+C a byte
@@ -141,7 +96,7 @@ suite::UniqueFd replay_screen;
 bool end_asked = false;
 
 bool end_asked_now() {
-    return end_asked || ending_signal != 0 || replay_stop_signal != 0 ||
+    return end_asked || ending_signal != 0 || joypad::replay_stop_signal != 0 ||
            (screen_session != nullptr && screen_session->noted_signal() != 0);
 }
 
@@ -150,8 +105,8 @@ void show(const std::string& text) {
     if (screen_session != nullptr) {
         written = screen_session->write(text);
     } else if (replay_screen) {
-        const terminal::EndRequest end{.noted = &replay_stop_signal,
-                                       .signals = replay_stop_signals()};
+        const terminal::EndRequest end{.noted = &joypad::replay_stop_signal,
+                                       .signals = joypad::replay_stop_signals()};
         written = terminal::write_all_until_ended(replay_screen.get(), text, end);
     } else if (end_asked_now()) {
         written = terminal::write_all_within(STDOUT_FILENO, text,
@@ -247,168 +202,54 @@ std::uint32_t event_time_ms(milliseconds elapsed) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(elapsed.count()));
 }
 
-// The state in the form that fits the terminal's width, cut short where even that one does
-// not: a line that wrapped could not overwrite itself with a carriage return.
-std::string fit_to_terminal(const joypad::PadState& state, joypad::ReaderStatus reader) {
+std::optional<int> terminal_columns() {
     const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
-    if (!size || size->columns >= joypad::help_width) {
-        return joypad::status_line(state, reader);
-    }
-    std::string line = joypad::short_status_line(state, reader);
-    if (size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
-        line.resize(static_cast<std::size_t>(size->columns) - 1);
-    }
-    return line;
+    return size ? std::optional<int>(size->columns) : std::nullopt;
 }
 
-bool help_wraps() {
-    const std::optional<terminal::TerminalSize> size = terminal::query_terminal_size(STDOUT_FILENO);
-    return size && size->columns < joypad::help_width;
-}
-
-// How the user starts joydemo: by the path joypad was started by, where joydemo sits
-// beside it (a build tree, which is on nobody's PATH), else by its name.
-std::string joydemo_command(const char* invoked_as) {
-    const std::string_view invoked = invoked_as != nullptr ? invoked_as : "";
-    const std::size_t slash = invoked.rfind('/');
-    if (slash != std::string_view::npos) {
-        const std::string beside = std::string(invoked.substr(0, slash + 1)) + "joydemo";
-        if (::access(beside.c_str(), X_OK) == 0) {
-            return shown(beside);
-        }
-    }
-    return "joydemo";
-}
-
-// Feeds what the terminal sent to the controls. False when joypad is to end: q, Ctrl+C,
-// Ctrl+D, or the terminal gone.
+// One read of the terminal, its keys to the controls. False when joypad is to end.
 bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PadControls& controls,
                milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
-    if (count < 0) {
-        return errno == EINTR || errno == EAGAIN;
+    if (count <= 0) {
+        return joypad::read_goes_on(count, errno);
     }
-    if (count == 0) {
-        return false;
-    }
-    std::vector<terminal::Token> tokens;
-    tokenizer.feed({bytes.data(), static_cast<std::size_t>(count)}, now, tokens);
-    tokenizer.expire(now, tokens);
-    bool go_on = true;
-    for (const terminal::Token& token : tokens) {
-        switch (controls.take(token, now)) {
-            case joypad::Command::quit:
-                go_on = false;
-                break;
-            case joypad::Command::suspend:
-                // Ctrl+Z reported as a key: stop as the terminal would have stopped the
-                // job, through the session, which gives the terminal back first.
-                ::kill(0, SIGTSTP);
-                break;
-            case joypad::Command::quit_by_signal:
-                // Likewise Ctrl+\\: the session notes the signal, and joypad ends by it.
-                ::kill(0, SIGQUIT);
-                break;
-            case joypad::Command::none:
-                break;
-        }
-    }
-    return go_on;
+    return joypad::take_key_bytes({bytes.data(), static_cast<std::size_t>(count)}, tokenizer,
+                                  controls, now, [](int signal_number) {
+                                      // The whole job, as the terminal would have signalled it.
+                                      ::kill(0, signal_number);
+                                  });
 }
 
 std::span<const unsigned char> bytes_of(const joypad::Snapshot& snapshot) {
     return {snapshot.front().data(), sizeof(joypad::Snapshot)};
 }
 
-// What the terminal shows under the help, so that only what changed is written again.
-struct StatusShown {
-    joypad::KeyScheme scheme;
-    // Whether the help is still where it was written, just above the status line: after
-    // a stop the shell has written below it.
-    bool help_in_place = true;
-    std::string line;
+// The key loop's ready descriptors, taken by the session, the FIFO and the controls.
+class KeyLoopTakers final : public joypad::PollTakers {
+  public:
+    KeyLoopTakers(terminal::RawSession& session, joypad::StickFifo& fifo,
+                  terminal::InputTokenizer& tokenizer, joypad::PadControls& controls,
+                  const ElapsedClock& clock)
+        : session_(session),
+          fifo_(fifo),
+          tokenizer_(tokenizer),
+          controls_(controls),
+          clock_(clock) {}
+    int noted_signal() const override { return session_.noted_signal(); }
+    void drain_wake() override { session_.drain_wake(); }
+    milliseconds now() const override { return clock_.now(); }
+    void drain_reader_watch() override { fifo_.drain_watch(); }
+    bool take_keys(milliseconds now) override { return ::take_keys(tokenizer_, controls_, now); }
+
+  private:
+    terminal::RawSession& session_;
+    joypad::StickFifo& fifo_;
+    terminal::InputTokenizer& tokenizer_;
+    joypad::PadControls& controls_;
+    const ElapsedClock& clock_;
 };
-
-// Brings the status line up to date, and the hint on holding keys when the key scheme
-// changed.
-void show_status(StatusShown& shown, const joypad::PadState& sent, bool reading,
-                 joypad::KeyScheme scheme, terminal::RawSession& session) {
-    // Written from its start, the rest of the screen cleared, and the cursor left at its
-    // start again: a terminal made narrower rewraps the line from there, so the next one
-    // overwrites all of it and leaves no copy.
-    std::string line = "\r";
-    line += fit_to_terminal(
-        sent, reading ? joypad::ReaderStatus::reading : joypad::ReaderStatus::waiting);
-    line += "\x1b[J\r";
-    if (session.take_repaint_request()) {
-        shown.line.clear();  // back from a stop, or resized: the line may be gone
-        shown.help_in_place = false;
-    }
-    if (scheme != shown.scheme) {
-        shown.scheme = scheme;
-        // A help that wrapped has more rows than its lines: the hint is not two rows up.
-        show(joypad::rewrite_hint(joypad::held_hint, shown.help_in_place && !help_wraps()));
-        shown.line.clear();
-    }
-    if (line != shown.line) {
-        show(line);
-        shown.line = line;
-    }
-}
-
-// What the key loop waits for, and until when.
-struct PollSet {
-    static constexpr std::size_t keys = 0;
-    static constexpr std::size_t reader_coming = 1;
-    static constexpr std::size_t wake = 2;
-    std::array<pollfd, 4> watched;
-    int timeout_ms;
-};
-
-PollSet poll_set(const joypad::StickFifo& fifo, const terminal::RawSession& session,
-                 const joypad::PadControls& controls, bool reading, milliseconds now) {
-    std::optional<milliseconds> wake;
-    if (fifo.watch_fd() < 0 && !reading) {
-        wake = now + refresh_interval;
-    }
-    if (const auto release = controls.next_release(now)) {
-        wake = wake ? std::min(*wake, *release) : *release;
-    }
-    const int timeout_ms =
-        wake ? static_cast<int>(std::max(*wake - now, milliseconds{0}).count()) : -1;
-    // While someone reads, the write end reports the moment the last reader leaves;
-    // while nobody does, inotify reports the next one coming.
-    return PollSet{
-        .watched = {pollfd{.fd = STDIN_FILENO, .events = POLLIN, .revents = 0},
-                    pollfd{.fd = fifo.watch_fd(), .events = POLLIN, .revents = 0},
-                    pollfd{.fd = session.wake_fd(), .events = POLLIN, .revents = 0},
-                    pollfd{.fd = reading ? fifo.write_fd() : -1, .events = 0, .revents = 0}},
-        .timeout_ms = timeout_ms};
-}
-
-// Takes what the poll found: a noted signal first, then the wake-up, the reader watch and
-// the keys. Gives the time after the poll, or nothing when joypad is to end.
-std::optional<milliseconds> dispatch(int ready, const PollSet& set, terminal::RawSession& session,
-                                     joypad::StickFifo& fifo, terminal::InputTokenizer& tokenizer,
-                                     joypad::PadControls& controls, const ElapsedClock& clock) {
-    if (session.noted_signal() != 0) {
-        ending_signal = session.noted_signal();
-        return std::nullopt;
-    }
-    if (ready > 0 && set.watched[PollSet::wake].revents != 0) {
-        session.drain_wake();
-    }
-    const milliseconds now = clock.now();
-    if (ready > 0 && set.watched[PollSet::reader_coming].revents != 0) {
-        fifo.drain_watch();
-    }
-    if (ready > 0 && set.watched[PollSet::keys].revents != 0 &&
-        !take_keys(tokenizer, controls, now)) {
-        return std::nullopt;
-    }
-    return now;
-}
 
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
              const std::string& joydemo) {
@@ -428,10 +269,11 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
-    StatusShown shown{.scheme = controls.scheme(), .help_in_place = true, .line = {}};
+    joypad::ShownStatus status(controls.scheme());
     terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
                                            ? terminal::InputEncoding::utf8
                                            : terminal::InputEncoding::single_byte);
+    KeyLoopTakers takers(session, fifo, tokenizer, controls, clock);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
         const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
@@ -448,19 +290,27 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
         // must find it waiting. (Not recorded: it is no new state.)
         fifo.refill(sent, event_time_ms(now));
         const bool reading = fifo.reader_present();
-        show_status(shown, sent, reading, controls.scheme(), session);
+        status.update(sent, reading, controls.scheme(), session.take_repaint_request(),
+                      terminal_columns(), show);
 
-        PollSet set = poll_set(fifo, session, controls, reading, now);
+        joypad::PollSet set = joypad::poll_set({.keys = STDIN_FILENO,
+                                                .reader_watch = fifo.watch_fd(),
+                                                .wake = session.wake_fd(),
+                                                .fifo_write = fifo.write_fd()},
+                                               reading, controls.next_release(now), now);
         const int ready = ::poll(set.watched.data(), set.watched.size(), set.timeout_ms);
-        const std::optional<milliseconds> after =
-            dispatch(ready, set, session, fifo, tokenizer, controls, clock);
-        if (!after) {
+        const joypad::Dispatched dispatched = joypad::dispatch(ready, set, takers);
+        if (dispatched.ending_signal != 0) {
+            ending_signal = dispatched.ending_signal;
+        }
+        if (!dispatched.after) {
             break;
         }
+        const milliseconds after = *dispatched.after;
 
-        const joypad::PadState state = controls.state(*after);
+        const joypad::PadState state = controls.state(after);
         if (state != sent) {
-            send(state, *after, false);
+            send(state, after, false);
             sent = state;
         }
         for (const joypad::Key step : controls.take_steps()) {
@@ -469,7 +319,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
                 continue;  // the stick is there already
             }
             const std::vector<unsigned char> records =
-                fifo.publish_step(state, pushed, event_time_ms(*after));
+                fifo.publish_step(state, pushed, event_time_ms(after));
             if (recording) {
                 recording->write(records);
             }
@@ -480,57 +330,11 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     return 0;
 }
 
-// At a terminal, one line that says how far a replay is, written over in place: at every
-// change of what it waits for, and otherwise at most ten times a second, so that a
-// recording of many small batches does not cost a write each.
-class ReplayProgressLine {
-  public:
-    void update(const joypad::ReplayProgress& where) {
-        const auto now = std::chrono::steady_clock::now();
-        const bool news = where.waiting_for_reader != waiting_ || where.pass != pass_ ||
-                          where.bytes_sent == where.bytes_total;
-        if (!news && now - shown_at_ < std::chrono::milliseconds(100)) {
-            return;
-        }
-        waiting_ = where.waiting_for_reader;
-        pass_ = where.pass;
-        shown_at_ = now;
-        constexpr std::size_t record_bytes = 8;
-        std::string line = "pass " + std::to_string(where.pass) + ": ";
-        if (where.waiting_for_reader) {
-            line += "waiting for a reader";
-        } else {
-            line += std::to_string(where.bytes_sent / record_bytes) + " of " +
-                    std::to_string(where.bytes_total / record_bytes) + " records sent";
-        }
-        const std::optional<terminal::TerminalSize> size =
-            terminal::query_terminal_size(STDOUT_FILENO);
-        if (size && size->columns > 1 && line.size() >= static_cast<std::size_t>(size->columns)) {
-            line.resize(static_cast<std::size_t>(size->columns) - 1);
-        }
-        // Carriage return, the line, and the rest of the old one erased.
-        show("\r" + line + "\x1b[K");
-        shown_ = true;
-    }
-    // Ends the line, so that what follows starts on one of its own.
-    void finish() {
-        if (shown_) {
-            show("\n");
-        }
-    }
-
-  private:
-    std::chrono::steady_clock::time_point shown_at_;
-    int pass_ = 0;
-    bool waiting_ = false;
-    bool shown_ = false;
-};
-
 int run_replay(const joypad::RunOptions& options, const std::string& replay_file,
                const std::string& fifo_path, const std::string& joydemo) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
     const joypad::Recording recording = joypad::load_recording(replay_file);
-    note_ending_signals_for_the_replay();
+    joypad::note_ending_signals_for_the_replay();
     // Before anything is shown: the terminal's output may be stopped from the start.
     replay_screen = terminal::reopen_without_blocking(STDOUT_FILENO);
     joypad::StickFifo fifo(fifo_path);
@@ -539,16 +343,18 @@ int run_replay(const joypad::RunOptions& options, const std::string& replay_file
     show("joypad: replaying " + shown(replay_file) + " on " + shown_fifo +
          "\nRun in another terminal:\n  JOYDEMO_DEVICE=" + joypad::shell_word(shown_fifo) + " " +
          joypad::shell_word(joydemo) + "\n");
-    ReplayProgressLine progress_line;
+    joypad::ReplayProgressLine progress_line;
     if (::isatty(STDOUT_FILENO) == 1) {
-        joypad::replay(
-            fifo, recording, options.loop, replay_stop_signal,
-            [&progress_line](const joypad::ReplayProgress& where) { progress_line.update(where); });
-        progress_line.finish();
+        joypad::replay(fifo, recording, options.loop, joypad::replay_stop_signal,
+                       [&progress_line](const joypad::ReplayProgress& where) {
+                           progress_line.update(where, std::chrono::steady_clock::now(),
+                                                terminal_columns(), show);
+                       });
+        progress_line.finish(show);
     } else {
-        joypad::replay(fifo, recording, options.loop, replay_stop_signal);
+        joypad::replay(fifo, recording, options.loop, joypad::replay_stop_signal);
     }
-    ending_signal = replay_stop_signal;
+    ending_signal = joypad::replay_stop_signal;
     return 0;
 }
 
@@ -587,7 +393,10 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
         return 1;
     }
     ignore_broken_pipes();
-    const std::string joydemo = joydemo_command(invoked_as);
+    const std::string joydemo = joypad::joydemo_command(
+        invoked_as != nullptr ? invoked_as : "",
+        terminal_speaks_utf8() ? suite::NameCharset::utf8 : suite::NameCharset::latin1,
+        [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
     return options.replay_file ? run_replay(options, *options.replay_file, fifo_path, joydemo)
                                : run_keys(options, fifo_path, joydemo);
 }

@@ -90,4 +90,20 @@ std::string short_status_line(const PadState& state, ReaderStatus reader) {
     return {line.data(), std::min(static_cast<std::size_t>(length), line.size() - 1)};
 }
 
+std::string fitted_status_line(const PadState& state, ReaderStatus reader,
+                               std::optional<int> columns) {
+    if (!columns || *columns >= help_width) {
+        return status_line(state, reader);
+    }
+    std::string line = short_status_line(state, reader);
+    if (*columns > 1 && line.size() >= static_cast<std::size_t>(*columns)) {
+        line.resize(static_cast<std::size_t>(*columns) - 1);
+    }
+    return line;
+}
+
+bool help_wraps(std::optional<int> columns) {
+    return columns && *columns < help_width;
+}
+
 }  // namespace joypad

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,5 +44,13 @@ inline constexpr std::size_t short_status_width = 29;
 std::string short_status_line(const PadState& state, ReaderStatus reader);
 // The help's widest line: narrower terminals wrap it.
 inline constexpr int help_width = 40;
+
+// The state in the form that fits a terminal `columns` wide (nothing: its width unknown),
+// cut short where even that one does not: a line that wrapped could not overwrite itself
+// with a carriage return.
+std::string fitted_status_line(const PadState& state, ReaderStatus reader,
+                               std::optional<int> columns);
+// Whether the help takes more rows than its lines on a terminal `columns` wide.
+bool help_wraps(std::optional<int> columns);
 
 }  // namespace joypad

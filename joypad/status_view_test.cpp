@@ -1,6 +1,7 @@
 #include "joypad/status_view.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST(StatusView, APathAShellWouldActOnIsShownQuoted) {
     }
     EXPECT_NE(help_text("/tmp/my pad", "joydemo").find("JOYDEMO_DEVICE='/tmp/my pad' joydemo\r\n"),
               std::string::npos);
+}
+
+// A line as wide as the terminal would wrap and no longer overwrite itself.
+TEST(StatusView, TheStateLineFitsTheTerminalItIsShownOn) {
+    const PadState state{.x_value = axis_extreme, .fire_2 = true};
+    const std::string full = status_line(state, ReaderStatus::reading);
+    const std::string narrow = short_status_line(state, ReaderStatus::reading);
+    const struct {
+        std::optional<int> columns;
+        std::string line;
+        bool help_wraps;
+    } cases[] = {
+        {std::nullopt, full, false},
+        {help_width, full, false},
+        {help_width - 1, narrow, true},
+        {static_cast<int>(short_status_width) + 1, narrow, true},
+        {static_cast<int>(short_status_width), narrow.substr(0, short_status_width - 1), true},
+        {10, narrow.substr(0, 9), true},
+        // Nothing left to cut to: it wraps whatever joypad does.
+        {1, narrow, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitted_status_line(state, ReaderStatus::reading, c.columns), c.line)
+            << c.columns.value_or(-1);
+        EXPECT_EQ(help_wraps(c.columns), c.help_wraps) << c.columns.value_or(-1);
+    }
 }
 
 }  // namespace joypad
