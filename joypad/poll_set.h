@@ -29,9 +29,9 @@ struct PollSet {
     static constexpr std::size_t reader_coming = 1;
     static constexpr std::size_t wake = 2;
     static constexpr std::size_t reader_leaving = 3;
-    std::array<pollfd, 4> watched;
+    std::array<pollfd, 4> watched{};
     // -1: until something is ready.
-    int timeout_ms;
+    int timeout_ms = -1;
 };
 
 // `reading` whether anyone has the FIFO open for reading, `next_release` when the
