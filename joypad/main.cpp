@@ -60,9 +60,6 @@ std::string shown(std::string_view name) {
 
 using std::chrono::milliseconds;
 
-// The signal that asked joypad to end, once the terminal and the FIFO are put back.
-int ending_signal = 0;
-
 // Without a reader a write to a FIFO raises SIGPIPE, where joypad wants EPIPE: it holds
 // no read end of its own, and a replay finds out so that its reader left (the terminal
 // session leaves an ignored signal ignored).
@@ -80,75 +77,91 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
                                                    .note_ending_signals = true,
                                                    .report_key_events = true};
 
-// Set once anything joypad showed could not be written: its end then says so and gives
-// status 1, rather than pass a lost screen (a closed pipe, a full disk) for success.
-bool screen_lost = false;
-
-// Where joypad's screen goes, so that no write of it outlasts a signal that asks for an
-// end however long the terminal takes nothing (its output stopped): the session in the
-// key loop; in a replay the terminal opened once more without blocking, its writes giving
-// way to the replay's signals.
-terminal::RawSession* screen_session = nullptr;
-suite::UniqueFd replay_screen;
-
-// Set once an end was asked for on any way out (a failure's too): the messages after it
+// Where joypad's screen and messages go, and how its run ends.
+//
+// No write of the screen outlasts a signal that asks for an end however long the
+// terminal takes nothing (its output stopped): in the key loop it goes through the
+// session; in a replay through the terminal opened once more without blocking, its writes
+// giving way to the replay's signals. Once anything shown could not be written, the end
+// says so and gives status 1, rather than pass a lost screen (a closed pipe, a full disk)
+// for success. Once an end was asked for on any way out (a failure's too), the messages
 // share the writes' ending budget.
-bool end_asked = false;
-
-bool end_asked_now() {
-    return end_asked || ending_signal != 0 || joypad::replay_stop_signal != 0 ||
-           (screen_session != nullptr && screen_session->noted_signal() != 0);
-}
-
-void show(const std::string& text) {
-    bool written = false;
-    if (screen_session != nullptr) {
-        written = screen_session->write(text);
-    } else if (replay_screen) {
-        const terminal::EndRequest end{.noted = &joypad::replay_stop_signal,
-                                       .signals = joypad::replay_stop_signals()};
-        written = terminal::write_all_until_ended(replay_screen.get(), text, end);
-    } else if (end_asked_now()) {
-        written = terminal::write_all_within(STDOUT_FILENO, text,
-                                             terminal::ending_write_budget_left_ms());
-    } else {
-        written = terminal::write_all(STDOUT_FILENO, text);
+class Screen {
+  public:
+    void show(const std::string& text) {
+        bool written = false;
+        if (session_ != nullptr) {
+            written = session_->write(text);
+        } else if (replay_output_) {
+            const terminal::EndRequest end{.noted = &joypad::replay_stop_signal,
+                                           .signals = joypad::replay_stop_signals()};
+            written = terminal::write_all_until_ended(replay_output_.get(), text, end);
+        } else if (end_asked_now()) {
+            written = terminal::write_all_within(STDOUT_FILENO, text,
+                                                 terminal::ending_write_budget_left_ms());
+        } else {
+            written = terminal::write_all(STDOUT_FILENO, text);
+        }
+        // joypad goes on: the stick matters more than its screen, and a terminal that
+        // refuses it has gone, which the key read finds (the end of its input).
+        if (!written) {
+            lost_ = true;
+        }
     }
-    // joypad goes on: the stick matters more than its screen, and a terminal that refuses
-    // it has gone, which the key read finds (the end of its input).
-    if (!written) {
-        screen_lost = true;
-    }
-}
 
-// A message on standard error, the terminal as a rule: after a request to end within
-// what is left of the ending budget, like the screen's last writes. Ignored on purpose
-// when it cannot be written: there is nowhere left to report to.
-void report(const std::string& text) {
-    if (end_asked_now()) {
-        [[maybe_unused]] const bool lost = !terminal::write_all_within(
-            STDERR_FILENO, text, terminal::ending_write_budget_left_ms());
-    } else {
-        [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, text);
+    // A message on standard error, the terminal as a rule: after a request to end within
+    // what is left of the ending budget, like the screen's last writes. Ignored on purpose
+    // when it cannot be written: there is nowhere left to report to.
+    void report(const std::string& text) const {
+        if (end_asked_now()) {
+            [[maybe_unused]] const bool lost = !terminal::write_all_within(
+                STDERR_FILENO, text, terminal::ending_write_budget_left_ms());
+        } else {
+            [[maybe_unused]] const bool lost = !terminal::write_all(STDERR_FILENO, text);
+        }
     }
-}
 
-// The key loop's screen goes through its session while the session lasts; whether it
-// noted an end is kept for the messages after it.
+    bool end_asked_now() const {
+        return end_asked_ || ending_signal_ != 0 || joypad::replay_stop_signal != 0 ||
+               (session_ != nullptr && session_->noted_signal() != 0);
+    }
+
+    // The key loop's screen goes through its session while the session lasts; whether it
+    // noted an end is kept for the messages after it.
+    void attach(terminal::RawSession& session) { session_ = &session; }
+    void detach() {
+        end_asked_ = end_asked_ || (session_ != nullptr && session_->noted_signal() != 0);
+        session_ = nullptr;
+    }
+    // Before a replay shows anything: the terminal's output may be stopped from the start.
+    void open_for_the_replay() {
+        replay_output_ = terminal::reopen_without_blocking(STDOUT_FILENO);
+    }
+
+    // The signal that asked joypad to end, once the terminal and the FIFO are put back.
+    void end_by(int signal_number) { ending_signal_ = signal_number; }
+    int ending_signal() const { return ending_signal_; }
+    bool lost() const { return lost_; }
+
+  private:
+    terminal::RawSession* session_ = nullptr;
+    suite::UniqueFd replay_output_;
+    bool lost_ = false;
+    bool end_asked_ = false;
+    int ending_signal_ = 0;
+};
+
 class ScreenThroughSession {
   public:
-    explicit ScreenThroughSession(terminal::RawSession& session) : session_(session) {
-        screen_session = &session;
+    ScreenThroughSession(Screen& screen, terminal::RawSession& session) : screen_(screen) {
+        screen_.attach(session);
     }
-    ~ScreenThroughSession() {
-        end_asked = end_asked || session_.noted_signal() != 0;
-        screen_session = nullptr;
-    }
+    ~ScreenThroughSession() { screen_.detach(); }
     ScreenThroughSession(const ScreenThroughSession&) = delete;
     ScreenThroughSession& operator=(const ScreenThroughSession&) = delete;
 
   private:
-    terminal::RawSession& session_;
+    Screen& screen_;
 };
 
 // From before joypad makes its first file until the session's handlers are in place, the
@@ -181,10 +194,13 @@ class EndingSignalsHeld {
 // what follows (the shell's prompt, the failure's message) starts on a line of its own.
 class StatusLineEnd {
   public:
-    StatusLineEnd() = default;
-    ~StatusLineEnd() { show("\r\n"); }
+    explicit StatusLineEnd(Screen& screen) : screen_(screen) {}
+    ~StatusLineEnd() { screen_.show("\r\n"); }
     StatusLineEnd(const StatusLineEnd&) = delete;
     StatusLineEnd& operator=(const StatusLineEnd&) = delete;
+
+  private:
+    Screen& screen_;
 };
 
 class ElapsedClock {
@@ -252,7 +268,7 @@ class KeyLoopTakers final : public joypad::PollTakers {
 };
 
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
-             const std::string& joydemo) {
+             const std::string& joydemo, Screen& screen) {
     EndingSignalsHeld held;
     joypad::StickFifo fifo(fifo_path);
     std::optional<joypad::RecordingWriter> recording;
@@ -262,10 +278,11 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
-    const ScreenThroughSession screen(session);
+    const ScreenThroughSession through_session(screen, session);
     held.release();
-    show(joypad::help_text(shown(fifo.path()), joydemo));
-    const StatusLineEnd status_line_end;
+    screen.show(joypad::help_text(shown(fifo.path()), joydemo));
+    const StatusLineEnd status_line_end(screen);
+    const auto show = [&screen](const std::string& text) { screen.show(text); };
 
     const ElapsedClock clock;
     joypad::PadControls controls(joypad::LatchTimes{});
@@ -301,7 +318,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
         const int ready = ::poll(set.watched.data(), set.watched.size(), set.timeout_ms);
         const joypad::Dispatched dispatched = joypad::dispatch(ready, set, takers);
         if (dispatched.ending_signal != 0) {
-            ending_signal = dispatched.ending_signal;
+            screen.end_by(dispatched.ending_signal);
         }
         if (!dispatched.after) {
             break;
@@ -331,12 +348,12 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
 }
 
 int run_replay(const joypad::RunOptions& options, const std::string& replay_file,
-               const std::string& fifo_path, const std::string& joydemo) {
+               const std::string& fifo_path, const std::string& joydemo, Screen& screen) {
     // Read and checked first: a broken recording sends nothing and makes no FIFO.
     const joypad::Recording recording = joypad::load_recording(replay_file);
     joypad::note_ending_signals_for_the_replay();
-    // Before anything is shown: the terminal's output may be stopped from the start.
-    replay_screen = terminal::reopen_without_blocking(STDOUT_FILENO);
+    screen.open_for_the_replay();
+    const auto show = [&screen](const std::string& text) { screen.show(text); };
     joypad::StickFifo fifo(fifo_path);
     fifo.publish(joypad::PadState{}, 0, true);
     const std::string shown_fifo = shown(fifo.path());
@@ -346,7 +363,7 @@ int run_replay(const joypad::RunOptions& options, const std::string& replay_file
     joypad::ReplayProgressLine progress_line;
     if (::isatty(STDOUT_FILENO) == 1) {
         joypad::replay(fifo, recording, options.loop, joypad::replay_stop_signal,
-                       [&progress_line](const joypad::ReplayProgress& where) {
+                       [&progress_line, &show](const joypad::ReplayProgress& where) {
                            progress_line.update(where, std::chrono::steady_clock::now(),
                                                 terminal_columns(), show);
                        });
@@ -354,7 +371,7 @@ int run_replay(const joypad::RunOptions& options, const std::string& replay_file
     } else {
         joypad::replay(fifo, recording, options.loop, joypad::replay_stop_signal);
     }
-    ending_signal = joypad::replay_stop_signal;
+    screen.end_by(joypad::replay_stop_signal);
     return 0;
 }
 
@@ -363,7 +380,8 @@ int answer(const std::string& text) {
     return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int run_command_line(const char* invoked_as, std::span<const char* const> arguments) {
+int run_command_line(const char* invoked_as, std::span<const char* const> arguments,
+                     Screen& screen) {
     // Nothing is opened here, so the command line is answered before anything happens.
     const auto parsed = joypad::parse_command_line(arguments);
     if (const auto* request = std::get_if<joypad::InfoRequest>(&parsed)) {
@@ -397,32 +415,35 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
         invoked_as != nullptr ? invoked_as : "",
         terminal_speaks_utf8() ? suite::NameCharset::utf8 : suite::NameCharset::latin1,
         [](const std::string& path) { return ::access(path.c_str(), X_OK) == 0; });
-    return options.replay_file ? run_replay(options, *options.replay_file, fifo_path, joydemo)
-                               : run_keys(options, fifo_path, joydemo);
+    return options.replay_file
+               ? run_replay(options, *options.replay_file, fifo_path, joydemo, screen)
+               : run_keys(options, fifo_path, joydemo, screen);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    Screen screen;
     int status = 0;
     try {
         status = run_command_line(argc > 0 ? argv[0] : nullptr,
                                   std::span<const char* const>(
-                                      argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)));
+                                      argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)),
+                                  screen);
     } catch (const std::exception& error) {
         // Every message is joypad's own ASCII words around a path or a file name; shown
         // this way, no name in it can act on the terminal.
-        report("joypad: " + shown(error.what()) + "\n");
+        screen.report("joypad: " + shown(error.what()) + "\n");
         status = 1;
     }
     // An end by a signal says why the screen was given up.
-    if (screen_lost && status == 0 && !end_asked_now()) {
-        report("joypad: what it showed could not be written\n");
+    if (screen.lost() && status == 0 && !screen.end_asked_now()) {
+        screen.report("joypad: what it showed could not be written\n");
         status = 1;
     }
-    if (ending_signal != 0) {
+    if (screen.ending_signal() != 0) {
         // The terminal and the FIFO are put back; now end as the signal asked.
-        terminal::end_by_signal(ending_signal);
+        terminal::end_by_signal(screen.ending_signal());
     }
     return status;
 }
