@@ -391,9 +391,9 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
     if (const auto* error = std::get_if<joypad::UsageError>(&parsed)) {
         // The message may quote an argument, which is shown as any name is.
         // One line, and where the rest is, named as the user ran joypad.
-        std::fprintf(stderr, "joypad: %s\nTry '%s --help' for more.\n",
-                     shown(error->message).c_str(),
-                     shown(invoked_as != nullptr ? invoked_as : "joypad").c_str());
+        screen.report("joypad: " + shown(error->message) + "\nTry '" +
+                      shown(invoked_as != nullptr ? invoked_as : "joypad") +
+                      " --help' for more.\n");
         return 2;
     }
     const auto& options = std::get<joypad::RunOptions>(parsed);
@@ -407,7 +407,7 @@ int run_command_line(const char* invoked_as, std::span<const char* const> argume
             ? suite::default_joypad_fifo_path(std::getenv("XDG_RUNTIME_DIR"), ::getuid())
             : options.fifo_path;
     if (!options.replay_file && ::isatty(STDIN_FILENO) == 0) {
-        std::fprintf(stderr, "joypad: standard input is not a terminal; run it in one\n");
+        screen.report("joypad: standard input is not a terminal; run it in one\n");
         return 1;
     }
     ignore_broken_pipes();
