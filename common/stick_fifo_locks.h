@@ -7,6 +7,8 @@
 // reads it both hold theirs. Header only, on the C library alone.
 #pragma once
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 

@@ -120,12 +120,13 @@ SourceRead EventDeviceSource::read(JoystickState& state) {
     away.drained = true;
     const FolderChanges changes =
         watch_ ? take_changes(watch_.get(), node_watch_, link_watch_) : FolderChanges{};
-    const bool due = clock_.now() >= next_look_;
+    const std::chrono::nanoseconds now = clock_.now();
+    const bool due = now >= next_look_;
     if (!changes.any && !due) {
         return away;
     }
     const bool watched = watch_folders() && !retry_node_;
-    next_look_ = watched ? std::chrono::nanoseconds::max() : clock_.now() + look_again_interval;
+    next_look_ = watched ? std::chrono::nanoseconds::max() : now + look_again_interval;
     // A change looks at the nodes it names alone, so that a folder of many nodes costs a
     // plug-in no more than a folder of one; the look that is due looks at them all.
     away.drained =
