@@ -33,22 +33,18 @@ namespace joypad {
 // A push of the stick that joydemo's figure loop sees in exactly one pass, for a step of
 // one cell at any pace. A pass takes a sample (1.1 ms by default), too short for a writer
 // to time a push and its release. So both go in at once, laid out by how joydemo reads:
-// each read of the device (LinuxJoystick::read_records) takes all records there up to a
-// bound of `reader_records_per_sample`, and keeps the state of the last one. The first read
-// after records arrive is the wake-up's, during a wait, which no pass looks at; the
-// pass's own sample reads the next lot. So: two lots of the bound, each ending pushed,
-// then `rest`. The wake-up takes the first, the next sample the second (one pass sees
-// the push) and the sample after that the rest (the next pass sees the stick at rest).
-//
-// One read in about fifty is the button poll of a tick (55 ms) falling between the
-// wake-up and the pass: it takes the second lot, the pass sees the rest, and that step
-// moves nothing. It never moves two.
+// each sample of the device (LinuxJoystick::sample) takes all records there up to a
+// bound of `reader_records_per_sample` and keeps the state of the last one, and a wake
+// in between reads nothing. So: one lot of the bound ending pushed, then `rest`. One
+// pass's sample takes the lot and sees the push, the next one's the rest.
 struct StepPulse {
     // joydemo's bound; a step sent to a reader with another bound still pushes, only not
     // for exactly one pass.
     static constexpr std::size_t reader_records_per_sample = suite::stick_records_per_sample;
     static constexpr std::size_t pushed_snapshots =
-        2 * reader_records_per_sample / std::tuple_size_v<Snapshot>;
+        reader_records_per_sample / std::tuple_size_v<Snapshot>;
+    static_assert(pushed_snapshots * std::tuple_size_v<Snapshot> == reader_records_per_sample,
+                  "the pushed lot must fill the bound exactly");
 };
 
 class StickFifo {

@@ -140,11 +140,10 @@ TEST_F(StickFifoTest, AStepIsPushedForOneOfJoydemosReadsAfterTheWakeUpsRead) {
         }
         return y;
     };
-    EXPECT_EQ(last_y_of_a_read(), -axis_extreme) << "the wake-up's read";
     EXPECT_EQ(last_y_of_a_read(), -axis_extreme) << "the pass that steps";
     EXPECT_EQ(last_y_of_a_read(), 0) << "the next pass";
     EXPECT_LT(::read(reader, events.data(), sizeof(js_event)), 0) << "nothing more";
-    EXPECT_EQ(sent.size(), 2 * bound * sizeof(js_event) + sizeof(Snapshot));
+    EXPECT_EQ(sent.size(), bound * sizeof(js_event) + sizeof(Snapshot));
     EXPECT_FALSE(fifo.unread());
     ::close(reader);
 }

@@ -73,6 +73,7 @@ void Facilities::set_last_poll_tick(std::int64_t tick) {
 
 JoystickState Facilities::sample_joystick() {
     last_sample_ = devices_.joystick.sample();
+    sample_current_ = true;
     return last_sample_;
 }
 
@@ -151,6 +152,7 @@ bool Facilities::wait_until(std::chrono::nanoseconds deadline, std::chrono::nano
 
 void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
     ++input_moment_;
+    sample_current_ = false;
     devices_.clock.wait_until(deadline);
 }
 
@@ -188,64 +190,108 @@ void Facilities::enable_triggers() {
 }
 
 std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
-    reading_operation();
     check_range(axis, 0, 3, where);
+    if (axis != 0) {
+        reading_operation();
+        idle_pass_.note_read(static_cast<std::uint32_t>(axis),
+                             axes_[static_cast<std::size_t>(axis)]);
+        return axes_[static_cast<std::size_t>(axis)];
+    }
+    // A tick that began since the last poll is polled with the sample taken below.
+    codes_read_since_poll_ = 0;
     present();
-    if (axis == 0) {
-        const JoystickState sample = sample_joystick();
-        ++input_moment_;
-        axes_ = sample.axes;
-        // The game port's timing window: the figure loop's pace comes from it. The
-        // windows follow each other on a running timeline, so that the time the pass
-        // spends elsewhere and the oversleep of each wait do not add up; a pass that
-        // fell behind by more than a window starts the timeline afresh.
-        std::chrono::nanoseconds now = devices_.clock.now();
-        const std::chrono::nanoseconds period = settings_.sample_duration;
-        sample_end_ = sample_end_ + period >= now ? sample_end_ + period : now + period;
-        // The pass that ends here did nothing but read, and read what the pass before it
-        // read: the passes after it do the same until something changes. They are left
-        // out: the loop sleeps until the joystick changes and goes on where its timeline
-        // would have seen the change first. The button polls left out would have seen
-        // the buttons as they are, which leaves their bytes as they are.
-        const bool pass_repeats =
-            idle_pass_.end_pass(sample) && !(triggers_enabled_ && poll_would_change_table(sample));
-        if (pass_repeats) {
+    finish_window();
+    std::chrono::nanoseconds now = devices_.clock.now();
+    // The sample that a window's end or a poll took a moment ago, with no wait since, is
+    // the stick as it is now: a second read would take what the next pass is to see.
+    JoystickState sample = sample_current_ ? last_sample_ : sample_at(now);
+    ++input_moment_;
+    // The game port's timing window: the figure loop's pace comes from it. It opens at
+    // the sample and is waited out before the pass's next read of the buttons or the
+    // stick, so that what the pass does with its sample goes out at once rather than a
+    // window later. The windows follow each other on a running timeline, so that the time
+    // the pass spends elsewhere and the oversleep of each wait do not add up; a pass that
+    // fell behind by more than a window starts the timeline afresh.
+    const std::chrono::nanoseconds period = settings_.sample_duration;
+    sample_end_ = sample_end_ + period >= now ? sample_end_ + period : now + period;
+    // The pass that ends here did nothing but read, and read what the pass before it
+    // read: the passes after it do the same until something changes. They are left out:
+    // the loop sleeps until the joystick changes and samples it where the timeline would
+    // have seen the change first. The button polls left out would have seen the buttons
+    // as they are, which leaves their bytes as they are.
+    if (idle_pass_.end_pass(sample) && !(triggers_enabled_ && poll_would_change_table(sample))) {
+        for (;;) {
             const std::chrono::nanoseconds changed =
                 sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
                     return next_on_timeline(sample_end_, period, time);
                 });
-            if (changed > sample_end_) {
-                sample_end_ = next_on_timeline(sample_end_, period, changed);
-                if (triggers_enabled_) {
-                    const std::chrono::nanoseconds last_left_out =
-                        sample_end_ - std::max(period, std::chrono::nanoseconds{1});
-                    set_last_poll_tick(
-                        std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
-                }
+            const std::chrono::nanoseconds point = next_on_timeline(sample_end_, period, changed);
+            if (triggers_enabled_ && point > sample_end_) {
+                const std::chrono::nanoseconds last_left_out =
+                    point - std::max(period, std::chrono::nanoseconds{1});
+                set_last_poll_tick(std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
             }
+            sample_end_ = point;
             now = devices_.clock.now();
+            wait_for_window_end(now);
+            const JoystickState fresh = sample_at(now);
+            // A wake that brought no change (a record that repeats the state, a look at a
+            // missing stick) leaves the passes as they were.
+            if (fresh != sample || (triggers_enabled_ && poll_would_change_table(fresh))) {
+                break;
+            }
+            sample_end_ = point + period;
         }
-        // From the time read for the timeline on, the clock is read once a wait: nothing
-        // but arithmetic comes between a reading and the next use of the time, or, where
-        // the window has passed, one look that takes no time a pass could tell.
-        if (!wait_until(sample_end_, now)) {
-            // A pass that took its whole window (or a window of 0) still looks at the
-            // devices once, in one call, as the wait would have.
-            devices_.clock.look_without_waiting();
-        }
-        run_pending_tick(now);
-    } else {
-        idle_pass_.note_read(static_cast<std::uint32_t>(axis),
-                             axes_[static_cast<std::size_t>(axis)]);
+        // This pass is the last of those left out; the next one reads the buttons the
+        // fresh sample's poll left and the stick of that sample, at once, so that what
+        // it does goes out right after the change.
+        axes_ = sample.axes;
+        return axes_[0];
     }
-    return axes_[static_cast<std::size_t>(axis)];
+    axes_ = sample.axes;
+    window_open_ = true;
+    return axes_[0];
+}
+
+void Facilities::wait_for_window_end(std::chrono::nanoseconds& now) {
+    // From the time read for the timeline on, the clock is read once a wait: nothing but
+    // arithmetic comes between a reading and the next use of the time, or, where the
+    // window has passed, one look that takes no time a pass could tell.
+    if (!wait_until(sample_end_, now)) {
+        // A pass that took its whole window (or a window of 0) still looks at the devices
+        // once, in one call, as the wait would have.
+        devices_.clock.look_without_waiting();
+        sample_current_ = false;
+    }
+}
+
+void Facilities::finish_window() {
+    if (!window_open_) {
+        return;
+    }
+    window_open_ = false;
+    std::chrono::nanoseconds now = devices_.clock.now();
+    wait_for_window_end(now);
+    sample_at(now);
+}
+
+JoystickState Facilities::sample_at(std::chrono::nanoseconds now) {
+    const JoystickState sample = sample_joystick();
+    if (triggers_enabled_ && now >= next_tick_start_) {
+        set_last_poll_tick(system_tick::tick_at(now));
+        codes_read_since_poll_ = 0;
+        apply_poll(sample);
+    }
+    return sample;
 }
 
 std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     check_range(code, 0, 7, where);
     // The display catches up first: a write that lasts into the next tick must not come
-    // between the poll this read sees and the poll the next read sees.
+    // between the poll this read sees and the poll the next read sees. Then the axis
+    // window still open ends, with its sample and its tick's poll.
     present();
+    finish_window();
     run_pending_tick();
     const auto index = static_cast<std::size_t>(code);
     const auto bit = static_cast<std::uint8_t>(1u << index);

@@ -100,6 +100,15 @@ class Facilities {
     void apply_poll(const JoystickState& state);
     bool poll_would_change_table(const JoystickState& state) const;
     JoystickState sample_joystick();
+    // Samples the joystick at `now`, a time just read, and runs the poll of a tick that
+    // began with that same sample.
+    JoystickState sample_at(std::chrono::nanoseconds now);
+    // Waits until the axis window ends, from `now`, a time just read; leaves in it the
+    // time last read.
+    void wait_for_window_end(std::chrono::nanoseconds& now);
+    // Waits out the axis window that the last read of axis 0 opened, if it is open, and
+    // samples the joystick where it ends.
+    void finish_window();
     // While the joystick holds still, nothing the program reads can change, so waiting
     // for its next change loses nothing: returns once it may have changed, at the time
     // it did (or at once when it cannot tell). `next_look(time)` gives the first time
@@ -123,8 +132,10 @@ class Facilities {
 
     Devices devices_;
     Settings settings_;
-    // When the current axis sample's timing window ends.
+    // When the current axis sample's timing window ends, and whether it is still to be
+    // waited out.
     std::chrono::nanoseconds sample_end_{0};
+    bool window_open_ = false;
     TextScreen screen_;
     bool screen_mode_set_ = false;
 
@@ -147,8 +158,10 @@ class Facilities {
     std::uint64_t input_moment_ = 0;
     std::uint64_t break_asked_at_moment_ = ~std::uint64_t{0};
 
-    // The last sample of the joystick, by a button poll or an axis read.
+    // The last sample of the joystick, by a button poll or an axis read, and whether it
+    // was taken since the last wait, so that it is the joystick as it is now.
     JoystickState last_sample_{};
+    bool sample_current_ = false;
     // Whether the pass that ends at a sample of axis 0 repeats the one before it.
     IdlePassDetector idle_pass_;
 };

@@ -129,9 +129,9 @@ TEST_F(FacilitiesTest, AnyOtherOperationBetweenButtonReadsMeansNoWait) {
     clock.advance_to(milliseconds{5});
     facilities.read_trigger(1);
     facilities.read_stick(0);
-    const nanoseconds after_sample = clock.now();
     facilities.read_trigger(1);
-    EXPECT_EQ(clock.now(), after_sample);
+    // The axis window's end, not the next tick.
+    EXPECT_EQ(clock.now(), milliseconds{5} + microseconds{1100});
 }
 
 TEST_F(FacilitiesTest, AReadLatchIsNotWaitedFor) {
@@ -162,12 +162,24 @@ TEST_F(FacilitiesTest, SticksAreReadInPairsFromOneSample) {
     EXPECT_EQ(facilities.read_stick(1), 2);
 }
 
-TEST_F(FacilitiesTest, ASampleTakesTheGamePortsTime) {
+// The window is waited out before the next read of the buttons or of axis 0, so that
+// what a pass does with its sample goes out before the wait rather than after it.
+TEST_F(FacilitiesTest, ASampleTakesTheGamePortsTimeBeforeTheNextRead) {
     clock.advance_to(milliseconds{7});
+    set_axes({30, 40, 50, 60});
     facilities.read_stick(0);
-    EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{1100});
+    EXPECT_EQ(clock.now(), milliseconds{7});
     facilities.read_stick(1);
+    EXPECT_EQ(clock.now(), milliseconds{7});
+    // The sample at the window's end serves the poll and the next pass's stick alike.
+    set_axes({1, 2, 3, 4});
+    facilities.read_trigger(1);
     EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{1100});
+    const std::size_t samples = joystick.samples();
+    EXPECT_EQ(facilities.read_stick(0), 1);
+    EXPECT_EQ(joystick.samples(), samples) << "read twice at one moment";
+    facilities.read_stick(0);
+    EXPECT_EQ(clock.now(), milliseconds{7} + microseconds{2200});
 }
 
 class UntimedSampleTest : public FacilitiesTest {
@@ -271,7 +283,8 @@ TEST_F(FacilitiesTest, BreakEndsAtTheNextTextWithoutWritingIt) {
     keyboard.type('x', microseconds{500});
     keyboard.type('y', microseconds{500});
     keyboard.press_break(microseconds{600});
-    facilities.read_stick(0);  // the break comes while the stick is sampled
+    facilities.read_stick(0);
+    facilities.read_trigger(1);  // the break comes while the window is waited out
     EXPECT_EQ(status_of_end([&] { facilities.print_text("b"); }), 0);
     EXPECT_EQ(screen_rows::text(facilities.screen(), 1), "a");
     EXPECT_EQ(keyboard.keys_waiting(), 0u);

@@ -129,8 +129,9 @@ SourceRead EventDeviceSource::read(JoystickState& state) {
     next_look_ = watched ? std::chrono::nanoseconds::max() : now + look_again_interval;
     // A change looks at the nodes it names alone, so that a folder of many nodes costs a
     // plug-in no more than a folder of one; the look that is due looks at them all.
-    away.drained =
-        !look_for_it(state, due || changes.whole ? every_candidate() : candidates_in(changes));
+    away.news =
+        look_for_it(state, due || changes.whole ? every_candidate() : candidates_in(changes));
+    away.drained = !away.news;
     return away;
 }
 

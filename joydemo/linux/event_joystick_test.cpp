@@ -114,6 +114,7 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     unplug(first);
     joystick.on_wake();
     EXPECT_EQ(joystick.sample(), (JoystickState{{1, 255, 128, 128}, {false, false, false, false}}));
+    joystick.sample();
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
     ASSERT_GE(joystick.wake_fd(), 0);
     // The pad lying by was there before the loss, so it is not the one...
@@ -125,6 +126,7 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     ASSERT_EQ(chmod(in_directory("event5").c_str(), 0600), 0);
     ASSERT_TRUE(readable(joystick.wake_fd()));
     joystick.on_wake();
+    joystick.sample();
     EXPECT_EQ(joystick.path(), in_directory("event3"));
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
 
@@ -135,9 +137,9 @@ TEST_F(EventNodes, APadReadsAsThroughTheJsInterfaceAndIsFollowedToItsNextNode) {
     const std::size_t again = plug_in("event11", pad);
     ASSERT_TRUE(readable(joystick.wake_fd()));
     joystick.on_wake();
-    EXPECT_EQ(joystick.path(), in_directory("event11"));
     EXPECT_EQ(joystick.sample(),
               (JoystickState{{255, 255, 128, 128}, {false, false, false, false}}));
+    EXPECT_EQ(joystick.path(), in_directory("event11"));
     send(again, input_event_record(EV_KEY, BTN_EAST, 1));
     joystick.on_wake();
     EXPECT_TRUE(joystick.sample().buttons[1]);
@@ -154,7 +156,8 @@ TEST_F(EventNodes, APlugInIsLookedAtByItsNameAloneHoweverManyNodesThereAre) {
     LinuxJoystick joystick(in_directory("event500"), clock_, OpenRule::any_device, probe_);
     unplug(pad_writer);
     joystick.on_wake();
-    joystick.sample();  // the look at everything once, right after the loss
+    joystick.sample();  // the loss, and the look at everything once right after it
+    joystick.sample();
     ASSERT_GE(joystick.wake_fd(), 0);
 
     const std::size_t before = probe_.questions();
@@ -163,8 +166,8 @@ TEST_F(EventNodes, APlugInIsLookedAtByItsNameAloneHoweverManyNodesThereAre) {
     plug_in("event501", pad);
     ASSERT_TRUE(readable(joystick.wake_fd()));
     joystick.on_wake();
-    EXPECT_EQ(joystick.path(), in_directory("event501"));
     EXPECT_EQ(joystick.sample().axes[0], 255);
+    EXPECT_EQ(joystick.path(), in_directory("event501"));
     EXPECT_EQ(probe_.questions() - before, 1u) << "every node looked at for one plug-in";
 }
 
@@ -181,6 +184,8 @@ TEST_F(EventNodes, AFloodIsReadABoundedNumberOfRecordsASample) {
     EXPECT_EQ(joystick.wake_fd(), -1);  // not watched until the next sample
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::min());
     EXPECT_EQ(joystick.sample().axes[0], 255);
+    EXPECT_EQ(joystick.wake_fd(), -1);  // in motion: read at the next sample too
+    joystick.sample();
     EXPECT_GE(joystick.wake_fd(), 0);
 }
 

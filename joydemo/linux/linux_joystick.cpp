@@ -19,6 +19,7 @@ LinuxJoystick::LinuxJoystick(std::string path, OpenedDevice opened, Clock& clock
 
 void LinuxJoystick::open_source(OpenedDevice opened, bool writer_left) {
     if (opened.fd) {
+        watching_ = true;
         source_ =
             open_stick_source(path_, rule_, std::move(opened), clock_, probe_, state_, writer_left);
     }
@@ -32,7 +33,6 @@ void LinuxJoystick::open_path(bool writer_left) {
 SourceRead LinuxJoystick::read_source() {
     SourceRead read = source_->read(state_);
     for (bool reopened = false;; reopened = true) {
-        flooded_ = read.flooded;
         if (read.loss == SourceRead::Loss::none) {
             return read;
         }
@@ -56,18 +56,6 @@ SourceRead LinuxJoystick::read_source() {
     }
 }
 
-void LinuxJoystick::on_wake() {
-    if (!source_) {
-        return;
-    }
-    const SourceRead read = read_source();
-    watched_and_quiet_ = read.drained;
-    if (read.fruitless && read.loss == SourceRead::Loss::none) {
-        paused_ = true;
-        paused_until_ = clock_.now() + fruitless_wake_pause;
-    }
-}
-
 JoystickState LinuxJoystick::sample() {
     if (paused_ && clock_.now() >= paused_until_) {
         paused_ = false;
@@ -79,17 +67,22 @@ JoystickState LinuxJoystick::sample() {
         const std::chrono::nanoseconds next_look = source_->next_look();
         if (!watched_and_quiet_ || wake_fd() < 0 ||
             (next_look != std::chrono::nanoseconds::max() && clock_.now() >= next_look)) {
-            read_source();
+            const SourceRead read = read_source();
+            watching_ = (read.drained || read.loss != SourceRead::Loss::none) && !read.news;
+            if (woken_ && read.fruitless && read.loss == SourceRead::Loss::none) {
+                paused_ = true;
+                paused_until_ = clock_.now() + fruitless_wake_pause;
+            }
         }
     }
+    woken_ = false;
     watched_and_quiet_ = false;
-    sampled_ = state_;
     return state_;
 }
 
 std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
-    // A flooded device is not watched, so nothing would say when it changes.
-    if (state_ != sampled_ || flooded_) {
+    // Unwatched, or woken and not read yet, nothing would say when it changes.
+    if (source_ && (!watching_ || woken_)) {
         return std::chrono::nanoseconds::min();
     }
     if (!source_) {

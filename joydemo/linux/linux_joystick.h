@@ -9,12 +9,16 @@
 // opened again, a FIFO's next writer, an event device followed to its next node.
 //
 // Its descriptor wakes the clock when records arrive, so that a program waiting for the
-// stick to move sleeps until it does; a sample right after a wait that found it quiet
-// reads nothing. A device that never runs dry is read a bounded amount per sample and
-// not watched until the next one, so it cannot keep the clock from sleeping either; and
-// one that wakes the clock and then gives not even a record (its poll says readable, its
-// read says EAGAIN, or it gives a byte at a time) is not watched for a tick, so that it
-// wakes the program at most once a tick, however it lies.
+// stick to move sleeps until it does. A wake only says that something came: the sample
+// reads it, so that what is read is what the stick is at the sample point, and the records
+// of one push reach the program's samples one lot at a time, however the waits fall. A
+// sample right after a wait that found the device quiet reads nothing. While records keep
+// coming (a stick in motion sends some every sample) the device is not watched: the next
+// sample reads them, and the wait in between ends on time alone, once. A device that never
+// runs dry is read a bounded amount per sample and not watched either, so it cannot keep
+// the clock from sleeping; and one that wakes the clock and then gives not even a record
+// (its poll says readable, its read says EAGAIN, or it gives a byte at a time) is not
+// watched for a tick, so that it wakes the program at most once a tick, however it lies.
 #pragma once
 
 #include <chrono>
@@ -49,10 +53,10 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     std::chrono::nanoseconds unchanged_until() override;
 
     int wake_fd() const override {
-        return source_ && !flooded_ && !paused_ ? source_->wake_fd() : -1;
+        return source_ && watching_ && !woken_ && !paused_ ? source_->wake_fd() : -1;
     }
-    // A read that drained the device answers the next sample as a quiet watch would.
-    void on_wake() override;
+    // Leaves the reading to the next sample, and the device unwatched until then.
+    void on_wake() override { woken_ = true; }
     void watched(bool quiet) override { watched_and_quiet_ = quiet; }
 
     // The node or file read now (or last), else the path it was given.
@@ -70,11 +74,14 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     std::unique_ptr<StickSource> source_;
     std::chrono::nanoseconds next_open_attempt_{0};
     JoystickState state_;
-    // What the last sample gave, and whether the last wait found the device quiet.
-    JoystickState sampled_;
+    // Whether the last wait watched the device and found it quiet.
     bool watched_and_quiet_ = false;
-    // The last read stopped at the bound, not because the device ran dry.
-    bool flooded_ = false;
+    // News will come by a wake: the device was just opened, or the last read ran it dry
+    // and took nothing, or lost it. Not so after records (more follow within a sample) or
+    // a read that stopped at the bound.
+    bool watching_ = false;
+    // The device woke the clock since the last sample.
+    bool woken_ = false;
     // A wake gave nothing: the device is not watched until `paused_until_`.
     bool paused_ = false;
     std::chrono::nanoseconds paused_until_{0};

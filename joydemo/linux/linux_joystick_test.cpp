@@ -370,7 +370,10 @@ class JoystickWake : public JoystickFiles {
     }
 };
 
-TEST_F(JoystickWake, ItSaysWhetherWhatCameInChangedTheLastSample) {
+// A wake says that something came; the sample reads it. A stick that gave records is in
+// motion, with more to come within a sample: the next sample reads them rather than a
+// wake in between, until one finds nothing and the device is watched again.
+TEST_F(JoystickWake, AWakeLeavesTheReadToTheSampleAndAStickInMotionIsReadEverySample) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
     ASSERT_GE(joystick.wake_fd(), 0);
@@ -379,14 +382,34 @@ TEST_F(JoystickWake, ItSaysWhetherWhatCameInChangedTheLastSample) {
 
     send(record(JS_EVENT_BUTTON, 0, 1));
     joystick.on_wake();  // as the clock does when the descriptor is readable
+    EXPECT_EQ(joystick.wake_fd(), -1) << "watched again before the sample read it";
     EXPECT_LE(joystick.unchanged_until(), clock_.current());
-    EXPECT_TRUE(joystick.sample().buttons[0]);
-    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+    send(record(JS_EVENT_BUTTON, 1, 1));  // comes in before the sample point
+    EXPECT_EQ(joystick.sample().buttons, (std::array<bool, 4>{true, true, false, false}));
+    EXPECT_EQ(joystick.wake_fd(), -1);
+    EXPECT_LE(joystick.unchanged_until(), clock_.current());
 
-    // A record that changes nothing leaves the sample standing.
-    send(record(JS_EVENT_BUTTON, 0, 1));
-    joystick.on_wake();
+    // The sample that finds nothing watches it again.
+    joystick.sample();
+    EXPECT_GE(joystick.wake_fd(), 0);
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+}
+
+// The records of a push go to the samples one bound's lot at a time, whatever wakes came
+// between them: a writer can lay out what each sample sees.
+TEST_F(JoystickWake, EachSampleTakesOneLotWhateverWokeBetween) {
+    LinuxJoystick joystick(path_, clock_);
+    open_writer();
+    joystick.sample();
+    std::string pushed_lot;
+    for (std::size_t count = 0; count < LinuxJoystick::records_per_sample; ++count) {
+        pushed_lot += record(JS_EVENT_AXIS, 0, 32767);
+    }
+    send(pushed_lot + record(JS_EVENT_AXIS, 0, 0));
+    joystick.on_wake();
+    joystick.on_wake();
+    EXPECT_EQ(joystick.sample().axes[0], 255);
+    EXPECT_EQ(joystick.sample().axes[0], 128);
 }
 
 TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
@@ -397,6 +420,7 @@ TEST_F(JoystickWake, AFifoThatLostItsWriterIsWatchedForTheNextWithoutAHangUp) {
     close_writer();
     joystick.on_wake();  // the hang-up
     EXPECT_FALSE(joystick.sample().buttons[1]);
+    joystick.sample();
     ASSERT_GE(joystick.wake_fd(), 0);
     // Without a writer the path is looked at now and then, and nothing else wakes it.
     EXPECT_EQ(joystick.unchanged_until(), clock_.current() + LinuxJoystick::reopen_interval);
@@ -427,6 +451,7 @@ TEST_F(JoystickWake, AFifoReplacedWithoutWriterIsFoundAtTheNextLook) {
     send(record(JS_EVENT_BUTTON, 0, 1));
     clock_.advance_to(joystick.unchanged_until());
     EXPECT_TRUE(joystick.sample().buttons[0]);
+    joystick.sample();
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max())
         << "a writer is there again";
 }
@@ -456,18 +481,20 @@ TEST_F(JoystickWake, AWakeForLessThanARecordLeavesTheDeviceUnwatchedForATick) {
         ASSERT_GE(joystick.wake_fd(), 0);
         send(given);
         joystick.on_wake();
+        joystick.sample();
         EXPECT_EQ(joystick.wake_fd(), -1);
         EXPECT_EQ(joystick.unchanged_until(),
                   clock_.current() + LinuxJoystick::fruitless_wake_pause);
         let_pass(LinuxJoystick::fruitless_wake_pause);
         joystick.sample();
     }
-    // The rest of the record, read by the sample that ends the pause.
+    // The rest of the record, read by the sample after the wake.
     ASSERT_GE(joystick.wake_fd(), 0);
     send(record(JS_EVENT_BUTTON, 0, 1).substr(5));
     joystick.on_wake();
-    EXPECT_GE(joystick.wake_fd(), 0) << "a whole record is no lie";
     EXPECT_TRUE(joystick.sample().buttons[0]);
+    joystick.sample();
+    EXPECT_GE(joystick.wake_fd(), 0) << "a whole record is no lie";
 }
 
 }  // namespace

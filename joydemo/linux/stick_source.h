@@ -44,6 +44,9 @@ struct SourceRead {
     // It completed not even a record before it ran dry: woken for nothing, as a device that
     // says it is readable and then gives nothing (or a byte at a time) keeps doing.
     bool fruitless = false;
+    // Records came, or the device came back: a stick in motion, whose next records come
+    // within a sample, so that watching for them would only wake the program once more.
+    bool news = false;
     Loss loss = Loss::none;
 };
 
@@ -139,6 +142,7 @@ constexpr SourceRead sample_read(const SampleBytes& bytes, SourceRead::Loss on_e
     read.drained = bytes.end == ReadEnd::drained;
     read.flooded = bytes.end == ReadEnd::flooded;
     read.fruitless = read.drained && bytes.records == 0;
+    read.news = bytes.records > 0;
     if (bytes.end == ReadEnd::ended) {
         read.loss = on_end;
     } else if (bytes.end == ReadEnd::failed) {
