@@ -15,7 +15,7 @@ bool read_goes_on(long count, int error) {
 }
 
 bool take_key_bytes(std::string_view bytes, terminal::InputTokenizer& tokenizer,
-                    PadControls& controls, std::chrono::milliseconds now,
+                    PacedControls& controls, std::chrono::milliseconds now,
                     const std::function<void(int)>& signal_job) {
     std::vector<terminal::Token> tokens;
     tokenizer.feed(bytes, now, tokens);

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "common/terminal/input_tokenizer.h"
-#include "joypad/pad_controls.h"
+#include "joypad/paced_controls.h"
 
 namespace joypad {
 
@@ -18,7 +18,7 @@ bool read_goes_on(long count, int error);
 // Feeds what the terminal sent to the controls. False when joypad is to end: q, Ctrl+C,
 // Ctrl+D. `signal_job` sends a signal to joypad's job, for the keys that stand for one.
 bool take_key_bytes(std::string_view bytes, terminal::InputTokenizer& tokenizer,
-                    PadControls& controls, std::chrono::milliseconds now,
+                    PacedControls& controls, std::chrono::milliseconds now,
                     const std::function<void(int)>& signal_job);
 
 }  // namespace joypad

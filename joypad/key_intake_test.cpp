@@ -32,7 +32,7 @@ class KeyIntakeCases : public ::testing::TestWithParam<IntakeCase> {};
 TEST_P(KeyIntakeCases, TakesTheKeysAndTheirCommands) {
     const IntakeCase& c = GetParam();
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
-    PadControls controls(LatchTimes{});
+    PacedControls controls(LatchTimes{});
     std::vector<int> sent;
     EXPECT_EQ(take_key_bytes(c.bytes, tokenizer, controls, milliseconds{10},
                              [&sent](int signal_number) { sent.push_back(signal_number); }),
@@ -55,14 +55,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeyIntake, TheKeysMoveTheStick) {
     terminal::InputTokenizer tokenizer(terminal::InputEncoding::utf8);
-    PadControls controls(LatchTimes{});
+    PacedControls controls(LatchTimes{});
     const auto no_signal = [](int) { FAIL() << "no job signal was asked for"; };
+    // Played as they come while nobody reads (paced_controls.h).
     ASSERT_TRUE(take_key_bytes("d", tokenizer, controls, milliseconds{10}, no_signal));
-    EXPECT_EQ(controls.state(milliseconds{10}).x_value, axis_extreme);
+    EXPECT_EQ(controls.next_play(milliseconds{10}, false, false).state,
+              (PadState{.x_value = axis_extreme}));
     // An arrow split across two reads is one key.
     ASSERT_TRUE(take_key_bytes("\x1b[", tokenizer, controls, milliseconds{20}, no_signal));
     ASSERT_TRUE(take_key_bytes("D", tokenizer, controls, milliseconds{21}, no_signal));
-    EXPECT_EQ(controls.state(milliseconds{21}).x_value, 0);
+    EXPECT_EQ(controls.next_play(milliseconds{21}, false, false).state, PadState{});
 }
 
 }  // namespace

@@ -224,7 +224,7 @@ std::optional<int> terminal_columns() {
 }
 
 // One read of the terminal, its keys to the controls. False when joypad is to end.
-bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PadControls& controls,
+bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
                milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
@@ -246,7 +246,7 @@ std::span<const unsigned char> bytes_of(const joypad::Snapshot& snapshot) {
 class KeyLoopTakers final : public joypad::PollTakers {
   public:
     KeyLoopTakers(terminal::RawSession& session, joypad::StickFifo& fifo,
-                  terminal::InputTokenizer& tokenizer, joypad::PadControls& controls,
+                  terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
                   const ElapsedClock& clock)
         : session_(session),
           fifo_(fifo),
@@ -263,7 +263,7 @@ class KeyLoopTakers final : public joypad::PollTakers {
     terminal::RawSession& session_;
     joypad::StickFifo& fifo_;
     terminal::InputTokenizer& tokenizer_;
-    joypad::PadControls& controls_;
+    joypad::PacedControls& controls_;
     const ElapsedClock& clock_;
 };
 
@@ -285,7 +285,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     const auto show = [&screen](const std::string& text) { screen.show(text); };
 
     const ElapsedClock clock;
-    joypad::PadControls controls(joypad::LatchTimes{});
+    joypad::PacedControls controls(joypad::LatchTimes{});
     joypad::ShownStatus status(controls.scheme());
     terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
                                            ? terminal::InputEncoding::utf8
@@ -303,18 +303,30 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
 
     for (;;) {
         const milliseconds now = clock.now();
+        const bool reading = fifo.reader_present();
+        // One play at a time, each over before the next (paced_controls.h).
+        const joypad::Play play = controls.next_play(now, reading, fifo.unread());
+        if (play.pushed) {
+            const std::vector<unsigned char> records =
+                fifo.publish_step(play.rest, *play.pushed, event_time_ms(now));
+            if (recording) {
+                recording->write(records);
+            }
+        } else if (play.state) {
+            send(*play.state, now, false);
+            sent = *play.state;
+        }
         // A reader that took everything and left took the state with it; the next one
         // must find it waiting. (Not recorded: it is no new state.)
         fifo.refill(sent, event_time_ms(now));
-        const bool reading = fifo.reader_present();
-        status.update(sent, reading, controls.scheme(), session.take_repaint_request(),
-                      terminal_columns(), show);
+        status.update(sent, reading, controls.keys_waiting(), controls.scheme(),
+                      session.take_repaint_request(), terminal_columns(), show);
 
         joypad::PollSet set = joypad::poll_set({.keys = STDIN_FILENO,
                                                 .reader_watch = fifo.watch_fd(),
                                                 .wake = session.wake_fd(),
                                                 .fifo_write = fifo.write_fd()},
-                                               reading, controls.next_release(now), now);
+                                               reading, controls.next_look(now), now);
         const int ready = ::poll(set.watched.data(), set.watched.size(), set.timeout_ms);
         const joypad::Dispatched dispatched = joypad::dispatch(ready, set, takers);
         if (dispatched.ending_signal != 0) {
@@ -323,27 +335,12 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
         if (!dispatched.after) {
             break;
         }
-        const milliseconds after = *dispatched.after;
-
-        const joypad::PadState state = controls.state(after);
-        if (state != sent) {
-            send(state, after, false);
-            sent = state;
-        }
-        for (const joypad::Key step : controls.take_steps()) {
-            const joypad::PadState pushed = joypad::stepped(state, step);
-            if (pushed == state) {
-                continue;  // the stick is there already
-            }
-            const std::vector<unsigned char> records =
-                fifo.publish_step(state, pushed, event_time_ms(after));
-            if (recording) {
-                recording->write(records);
-            }
-        }
     }
-    // Whatever ended joypad, the reader is left with the stick at rest and the buttons up.
+    // Whatever ended joypad, the reader is left with the stick at rest and the buttons up,
+    // and the status line says so.
     send(joypad::PadState{}, clock.now(), false);
+    status.update(joypad::PadState{}, fifo.reader_present(), 0, controls.scheme(), false,
+                  terminal_columns(), show);
     return 0;
 }
 

@@ -4,14 +4,15 @@
 
 namespace joypad {
 
-void ShownStatus::update(const PadState& sent, bool reading, KeyScheme scheme, bool repaint,
-                         std::optional<int> columns, const Sink& show) {
+void ShownStatus::update(const PadState& sent, bool reading, std::size_t keys_waiting,
+                         KeyScheme scheme, bool repaint, std::optional<int> columns,
+                         const Sink& show) {
     // Written from its start, the rest of the screen cleared, and the cursor left at its
     // start again: a terminal made narrower rewraps the line from there, so the next one
     // overwrites all of it and leaves no copy.
     std::string line = "\r";
-    line +=
-        fitted_status_line(sent, reading ? ReaderStatus::reading : ReaderStatus::waiting, columns);
+    line += fitted_status_line(sent, reading ? ReaderStatus::reading : ReaderStatus::waiting,
+                               columns, keys_waiting);
     line += "\x1b[J\r";
     if (repaint) {
         line_.clear();

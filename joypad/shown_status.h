@@ -2,6 +2,7 @@
 // written again: the state's line, and the hint on holding keys when the scheme changed.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,10 +20,11 @@ class ShownStatus {
     // `scheme` is the one the help was written for.
     explicit ShownStatus(KeyScheme scheme) : scheme_(scheme) {}
 
-    // Brings the terminal up to date with `sent`: `repaint` when the terminal may have
-    // lost what it showed (back from a stop, or resized), `columns` its width if known.
-    void update(const PadState& sent, bool reading, KeyScheme scheme, bool repaint,
-                std::optional<int> columns, const Sink& show);
+    // Brings the terminal up to date with `sent` and the keys that wait to be played:
+    // `repaint` when the terminal may have lost what it showed (back from a stop, or
+    // resized), `columns` its width if known.
+    void update(const PadState& sent, bool reading, std::size_t keys_waiting, KeyScheme scheme,
+                bool repaint, std::optional<int> columns, const Sink& show);
 
   private:
     KeyScheme scheme_;

@@ -18,7 +18,7 @@ class ShownStatusTest : public ::testing::Test {
                                     KeyScheme scheme = KeyScheme::latched, bool repaint = false,
                                     std::optional<int> columns = 80) {
         std::vector<std::string> written;
-        status.update(sent, reading, scheme, repaint, columns,
+        status.update(sent, reading, 0, scheme, repaint, columns,
                       [&written](const std::string& text) { written.push_back(text); });
         return written;
     }
@@ -61,16 +61,16 @@ TEST_P(HintRewrite, FollowsTheSchemeAndWhereTheHelpIs) {
     ShownStatus status(KeyScheme::latched);
     std::vector<std::string> written;
     const auto sink = [&written](const std::string& text) { written.push_back(text); };
-    status.update({}, false, KeyScheme::latched, c.repaint_before, c.columns, sink);
+    status.update({}, false, 0, KeyScheme::latched, c.repaint_before, c.columns, sink);
     written.clear();
-    status.update({}, false, KeyScheme::held, false, c.columns, sink);
+    status.update({}, false, 0, KeyScheme::held, false, c.columns, sink);
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0], rewrite_hint(held_hint, c.hint_in_place));
     // The line after the hint is written anew, though it did not change.
     EXPECT_EQ(written[1],
               "\r" + fitted_status_line({}, ReaderStatus::waiting, c.columns) + "\x1b[J\r");
     written.clear();
-    status.update({}, false, KeyScheme::held, false, c.columns, sink);
+    status.update({}, false, 0, KeyScheme::held, false, c.columns, sink);
     EXPECT_TRUE(written.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace joypad {
 
@@ -63,13 +64,34 @@ std::string rewrite_hint(std::string_view hint, bool in_place) {
     return text;
 }
 
-std::string status_line(const PadState& state, ReaderStatus reader) {
+namespace {
+
+// The line's last nine columns: who reads, or how many keys wait.
+std::string reader_field(ReaderStatus reader, std::size_t keys_waiting) {
+    if (keys_waiting == 0) {
+        return reader == ReaderStatus::reading ? "reading  " : "no reader";
+    }
+    constexpr std::size_t width = 9;
+    std::string field = std::to_string(keys_waiting) + " waiting";
+    if (field.size() > width) {
+        field = std::to_string(keys_waiting) + " wait";
+    }
+    if (field.size() > width) {
+        field = "many wait";
+    }
+    field.resize(width, ' ');
+    return field;
+}
+
+}  // namespace
+
+std::string status_line(const PadState& state, ReaderStatus reader, std::size_t keys_waiting) {
     std::array<char, 64> line{};
     const int length =
         std::snprintf(line.data(), line.size(), "X %3d Y %3d  F1 %-4s F2 %-4s  %s",
                       old_interface_reading(state.x_value), old_interface_reading(state.y_value),
                       state.fire_1 ? "down" : "up", state.fire_2 ? "down" : "up",
-                      reader == ReaderStatus::reading ? "reading  " : "no reader");
+                      reader_field(reader, keys_waiting).c_str());
     if (length < 0) {
         return {};
     }
@@ -78,12 +100,13 @@ std::string status_line(const PadState& state, ReaderStatus reader) {
                              : line.size() - 1};
 }
 
-std::string short_status_line(const PadState& state, ReaderStatus reader) {
+std::string short_status_line(const PadState& state, ReaderStatus reader,
+                              std::size_t keys_waiting) {
     std::array<char, 64> line{};
     const int length = std::snprintf(
         line.data(), line.size(), "X%3d Y%3d 1:%s 2:%s %s", old_interface_reading(state.x_value),
         old_interface_reading(state.y_value), state.fire_1 ? "dn" : "up",
-        state.fire_2 ? "dn" : "up", reader == ReaderStatus::reading ? "reading  " : "no reader");
+        state.fire_2 ? "dn" : "up", reader_field(reader, keys_waiting).c_str());
     if (length < 0) {
         return {};
     }
@@ -91,11 +114,11 @@ std::string short_status_line(const PadState& state, ReaderStatus reader) {
 }
 
 std::string fitted_status_line(const PadState& state, ReaderStatus reader,
-                               std::optional<int> columns) {
+                               std::optional<int> columns, std::size_t keys_waiting) {
     if (!columns || *columns >= help_width) {
-        return status_line(state, reader);
+        return status_line(state, reader, keys_waiting);
     }
-    std::string line = short_status_line(state, reader);
+    std::string line = short_status_line(state, reader, keys_waiting);
     if (*columns > 1 && line.size() >= static_cast<std::size_t>(*columns)) {
         line.resize(static_cast<std::size_t>(*columns) - 1);
     }

@@ -36,12 +36,14 @@ std::string help_text(std::string_view fifo_path, std::string_view joydemo);
 std::string shell_word(std::string_view word);
 
 // The state as the reader will see it (readings 1..255, centre 128: X 1 is left, Y 1 up)
-// and whether anyone has the FIFO open to read it. Always the same width, 39 columns, so
+// and whether anyone has the FIFO open to read it, or, while keys wait for the reader to
+// take the ones before, how many ("3 waiting"). Always the same width, 39 columns, so
 // that it overwrites itself in place even on a 40-column terminal.
-std::string status_line(const PadState& state, ReaderStatus reader);
+std::string status_line(const PadState& state, ReaderStatus reader, std::size_t keys_waiting = 0);
 // The same in at most `short_status_width` columns, for a terminal narrower than 40.
 inline constexpr std::size_t short_status_width = 29;
-std::string short_status_line(const PadState& state, ReaderStatus reader);
+std::string short_status_line(const PadState& state, ReaderStatus reader,
+                              std::size_t keys_waiting = 0);
 // The help's widest line: narrower terminals wrap it.
 inline constexpr int help_width = 40;
 
@@ -49,7 +51,7 @@ inline constexpr int help_width = 40;
 // cut short where even that one does not: a line that wrapped could not overwrite itself
 // with a carriage return.
 std::string fitted_status_line(const PadState& state, ReaderStatus reader,
-                               std::optional<int> columns);
+                               std::optional<int> columns, std::size_t keys_waiting = 0);
 // Whether the help takes more rows than its lines on a terminal `columns` wide.
 bool help_wraps(std::optional<int> columns);
 

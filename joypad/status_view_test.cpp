@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,21 @@ TEST(StatusView, TheStateLineFitsFortyColumnsWhateverItShows) {
               "X   1 Y 128  F1 down F2 up    reading  ");
     EXPECT_EQ(short_status_line({.y_value = axis_extreme, .fire_2 = true}, ReaderStatus::waiting),
               "X128 Y255 1:up 2:dn no reader");
+}
+
+TEST(StatusView, KeysThatWaitForTheReaderTakeTheReadersPlaceAtTheSameWidth) {
+    for (const auto& [waiting, field] :
+         std::vector<std::pair<std::size_t, std::string>>{{0, "reading  "},
+                                                          {3, "3 waiting"},
+                                                          {12, "12 wait  "},
+                                                          {1234, "1234 wait"},
+                                                          {12345, "many wait"}}) {
+        const std::string line = status_line({}, ReaderStatus::reading, waiting);
+        EXPECT_EQ(line.substr(line.size() - 9), field) << waiting;
+        EXPECT_EQ(line.size(), status_line({}, ReaderStatus::reading).size());
+        const std::string narrow = short_status_line({}, ReaderStatus::reading, waiting);
+        EXPECT_EQ(narrow.substr(narrow.size() - 9), field) << waiting;
+    }
 }
 
 TEST(StatusView, TheHelpFitsFortyColumnsBesideThePath) {

@@ -122,12 +122,14 @@ class JoypadAlone(JoypadTest):
         wait_status(pane, "X 128 Y 128")
         wait_for(lambda: take() and take()[-4][1] == 0, "the stick back in the centre")
 
+        # Keys in one burst are played one at a time, each once the reader took the one
+        # before: a reader that reads as it waits.
         pane.send_keys("w", "b")
-        wait_status(pane, "Y   1", "F1 down", "F2 down")
+        wait_status(pane, "Y   1", "F1 down", "F2 down", reader=take)
         # The buttons come up by themselves; the stick stays.
-        wait_status(pane, "Y   1", "F1 up", "F2 up")
+        wait_status(pane, "Y   1", "F1 up", "F2 up", reader=take)
         pane.send_keys("Right", "c")
-        wait_status(pane, "X 128 Y 128")
+        wait_status(pane, "X 128 Y 128", reader=take)
 
         pane.send_keys("q")
         self.assertEqual(self.exit_status("joypad", pane=pane), 0)
@@ -396,6 +398,71 @@ class JoypadSteps(PadBesideDemo):
         wait_status(self.pad, "F1 down")
         wait_status(self.pad, "F1 up")
         self.assertEqual(self.figure(), (12, 22), self.demo.dump())
+
+
+class JoypadPacing(PadBesideDemo):
+    """Keys played one at a time, each lasting until joydemo has taken it."""
+
+    STEPS = 30
+
+    def steps_move_single_cells(self, sample_us):
+        self.start(demo_env={"JOYDEMO_SAMPLE_US": str(sample_us)})
+        self.calibrate()
+        wait_for(lambda: self.figure() == (10, 20), "the figure", on_timeout=self.demo.dump)
+        # Each step the moment the last one shows: a step that moved nothing, or two
+        # cells, never shows the column waited for.
+        for step in range(1, self.STEPS + 1):
+            self.pad.send_keys("S-Right")
+            goal = (10, 20 + step)
+            wait_for(lambda: self.figure() == goal, f"step {step} at {goal}",
+                     on_timeout=self.demo.dump)
+        wait_status(self.pad, "reading")
+        self.assertEqual(self.figure(), (10, 20 + self.STEPS), self.demo.dump())
+
+    def test_steps_at_no_wait_between_samples(self):
+        self.steps_move_single_cells(0)
+
+    def test_steps_at_the_default_sample(self):
+        self.steps_move_single_cells(1100)
+
+    def test_steps_at_a_sample_of_10_ms(self):
+        self.steps_move_single_cells(10000)
+
+    def test_steps_at_a_sample_of_30_ms(self):
+        self.steps_move_single_cells(30000)
+
+    def test_steps_at_a_sample_of_100_ms(self):
+        self.steps_move_single_cells(100000)
+
+    def test_a_burst_of_steps_waits_and_moves_each(self):
+        self.start(demo_env={"JOYDEMO_SAMPLE_US": "30000"})
+        self.calibrate()
+        wait_for(lambda: self.figure() == (10, 20), "the figure", on_timeout=self.demo.dump)
+        self.pad.send_keys(*["S-Right"] * 10)
+        wait_status(self.pad, "waiting")
+        wait_for(lambda: self.figure() == (10, 30), "ten steps", on_timeout=self.demo.dump)
+        wait_status(self.pad, "reading")
+        self.assertEqual(self.figure(), (10, 30), self.demo.dump())
+
+    def test_calibration_keys_in_one_burst(self):
+        self.start()
+        self.pad.send_keys("Home", "Space", "NPage", "Space", "Space")
+        self.demo.wait_for_lines(help_rows, "the help screen")
+        wait_for(lambda: self.figure() == (10, 20), "the figure at row 10, column 20",
+                 on_timeout=self.demo.dump)
+        wait_status(self.pad, "reading")
+        self.assertEqual(self.figure(), (10, 20), self.demo.dump())
+
+    def test_quitting_leaves_the_centred_stick_on_the_status_line(self):
+        self.start()
+        self.calibrate()
+        self.pad.send_keys("Right")
+        wait_status(self.pad, "X 255")
+        self.pad.send_keys("q")
+        self.assertEqual(self.exit_status("joypad", pane=self.pad), 0)
+        self.assertTrue(any(line.startswith("X 128 Y 128  F1 up   F2 up")
+                            for line in self.pad.lines()), self.pad.dump())
+        self.assertFalse(any("X 255" in line for line in self.pad.lines()), self.pad.dump())
 
 
 if __name__ == "__main__":

@@ -65,33 +65,33 @@ class JoypadWithKeyReleases(unittest.TestCase):
 
         # Until a release shows up, a press latches as at any terminal.
         self.type_bytes(RIGHT_DOWN)
-        wait_status(self.pane, "X 255 Y 128")
+        wait_status(self.pane, "X 255 Y 128", reader=records)
         # The release: from now on keys act while held, and the latch is let go.
         self.type_bytes(RIGHT_UP)
-        wait_status(self.pane, "X 128 Y 128")
+        wait_status(self.pane, "X 128 Y 128", reader=records)
         rows = self.hint_shown(HELD_HINT)
         self.assertNotIn(LATCH_HINT, rows)
 
         self.type_bytes(RIGHT_DOWN)
-        wait_status(self.pane, "X 255 Y 128")
+        wait_status(self.pane, "X 255 Y 128", reader=records)
         time.sleep(HOLD_S)
         self.type_bytes(RIGHT_REPEAT)
         time.sleep(HOLD_S)
         self.assertIn("X 255 Y 128", status_line(self.pane), "held while the key is down")
         reader_gets(32767, 0)
         self.type_bytes(RIGHT_UP)
-        wait_status(self.pane, "X 128 Y 128")
+        wait_status(self.pane, "X 128 Y 128", reader=records)
         reader_gets(0, 0)
 
         self.type_bytes(PAGE_DOWN_DOWN + SPACE_DOWN)
-        wait_status(self.pane, "X 255 Y 255", "F1 down")
+        wait_status(self.pane, "X 255 Y 255", "F1 down", reader=records)
         time.sleep(HOLD_S)
         self.assertIn("X 255 Y 255  F1 down", status_line(self.pane))
         reader_gets(32767, 32767)
         self.type_bytes(SPACE_UP)
-        wait_status(self.pane, "X 255 Y 255", "F1 up")
+        wait_status(self.pane, "X 255 Y 255", "F1 up", reader=records)
         self.type_bytes(PAGE_DOWN_UP)
-        wait_status(self.pane, "X 128 Y 128", "F1 up")
+        wait_status(self.pane, "X 128 Y 128", "F1 up", reader=records)
 
         # Ctrl+C as the protocol reports it still quits, and the terminal is as before.
         self.type_bytes(CTRL_C)

@@ -59,6 +59,13 @@ def status_line(pane):
     return row if row.startswith("X ") else ""
 
 
-def wait_status(pane, *parts):
-    return wait_for(lambda: all(part in status_line(pane) for part in parts) and status_line(pane),
-                    f"joypad to show {parts}", on_timeout=pane.dump)
+def wait_status(pane, *parts, reader=None):
+    """Until joypad's state line holds every one of `parts`. With a `reader` (a function
+    that reads the FIFO), it reads as it waits: joypad plays a key only once the reader has
+    taken the one before, so a reader that reads only afterwards holds the next key back."""
+    def shown():
+        if reader is not None:
+            reader()
+        line = status_line(pane)
+        return all(part in line for part in parts) and line
+    return wait_for(shown, f"joypad to show {parts}", on_timeout=pane.dump)
