@@ -204,6 +204,8 @@ TEST_F(JoypadProcess, AReplayAtATerminalShowsHowFarItIs) {
     const int reader = take_the_waiting_state(fifo);
     ASSERT_GE(reader, 0);
     EXPECT_TRUE(joypad.wait_for("\rpass 1: 6 of 6 records sent\x1b[K")) << joypad.output();
+    // Its last line says that the pass is over.
+    EXPECT_TRUE(joypad.wait_for("\rpass 1: all 6 records sent\x1b[K")) << joypad.output();
     EXPECT_EQ(joypad.wait_exit(), 0);
     ::close(reader);
 }

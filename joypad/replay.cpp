@@ -73,6 +73,7 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
     for (;; ++where.pass) {
         where.waiting_for_reader = true;
         where.bytes_sent = 0;
+        where.end = ReplayProgress::End::none;
         tell();
         if (!wait_for_reader(fifo, stop_signal)) {
             return;
@@ -81,9 +82,11 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
         tell();
         const Clock::time_point start = Clock::now();
         BatchCursor batches(recording);
+        bool all_sent = true;
         while (const std::optional<RecordBatch> batch = batches.next()) {
             if (!wait_until(start + batch->due, fifo, stop_signal) ||
                 !fifo.send(recording.records(*batch))) {
+                all_sent = false;
                 break;
             }
             where.bytes_sent = batch->first_byte + batch->byte_count;
@@ -93,6 +96,8 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
             return;
         }
         fifo.centre();
+        where.end = all_sent ? ReplayProgress::End::all_sent : ReplayProgress::End::reader_left;
+        tell();
         if (!loop) {
             return;
         }

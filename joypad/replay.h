@@ -19,12 +19,14 @@ namespace joypad {
 // the waits end at once).
 //
 // `progress`, when given, hears where the replay is: when it starts waiting for a reader,
-// and after each batch sent.
+// after each batch sent, and how each pass ended, so that the last line shown says it.
 struct ReplayProgress {
+    enum class End { none, all_sent, reader_left };
     int pass = 1;
     bool waiting_for_reader = false;
     std::size_t bytes_sent = 0;
     std::size_t bytes_total = 0;
+    End end = End::none;
 };
 void replay(StickFifo& fifo, const Recording& recording, bool loop,
             const volatile std::sig_atomic_t& stop_signal,

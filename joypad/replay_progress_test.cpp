@@ -56,6 +56,16 @@ TEST_F(ReplayProgressTest, SaysEachStepAndKeepsToTenLinesASecond) {
     EXPECT_EQ(finish(), Lines{"\n"});
 }
 
+TEST_F(ReplayProgressTest, ThePassesLastLineSaysHowItEnded) {
+    constexpr std::size_t total = 1088 * 8;
+    using End = ReplayProgress::End;
+    EXPECT_EQ(step({.pass = 1, .bytes_sent = total, .bytes_total = total, .end = End::all_sent}, 0),
+              Lines{"\rpass 1: all 1088 records sent\x1b[K"});
+    EXPECT_EQ(
+        step({.pass = 2, .bytes_sent = 1080 * 8, .bytes_total = total, .end = End::reader_left}, 1),
+        Lines{"\rpass 2: 1080 of 1088 records sent; the reader left\x1b[K"});
+}
+
 TEST_F(ReplayProgressTest, ALineNeverShownNeedsNoEnd) {
     EXPECT_TRUE(finish().empty());
 }
