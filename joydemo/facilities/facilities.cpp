@@ -63,7 +63,9 @@ void Facilities::run_pending_tick(std::chrono::nanoseconds now) {
     // program only ever reads the table, so it cannot tell the difference.
     set_last_poll_tick(system_tick::tick_at(now));
     codes_read_since_poll_ = 0;
-    apply_poll(sample_joystick());
+    // The sample kept for the next pass is the joystick as it is: a read of the poll's own
+    // would take what comes after it, which is for the pass after.
+    apply_poll(pass_sample_ ? *pass_sample_ : sample_joystick());
 }
 
 void Facilities::set_last_poll_tick(std::int64_t tick) {
@@ -73,7 +75,6 @@ void Facilities::set_last_poll_tick(std::int64_t tick) {
 
 JoystickState Facilities::sample_joystick() {
     last_sample_ = devices_.joystick.sample();
-    sample_current_ = true;
     return last_sample_;
 }
 
@@ -101,7 +102,6 @@ bool Facilities::poll_would_change_table(const JoystickState& state) const {
 }
 
 void Facilities::reading_operation() {
-    run_pending_tick();
     codes_read_since_poll_ = 0;
 }
 
@@ -152,7 +152,8 @@ bool Facilities::wait_until(std::chrono::nanoseconds deadline, std::chrono::nano
 
 void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
     ++input_moment_;
-    sample_current_ = false;
+    // What was kept for the next pass is out of date after a wait.
+    pass_sample_.reset();
     devices_.clock.wait_until(deadline);
 }
 
@@ -200,11 +201,13 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     // A tick that began since the last poll is polled with the sample taken below.
     codes_read_since_poll_ = 0;
     present();
-    finish_window();
-    std::chrono::nanoseconds now = devices_.clock.now();
-    // The sample that a window's end or a poll took a moment ago, with no wait since, is
-    // the stick as it is now: a second read would take what the next pass is to see.
-    JoystickState sample = sample_current_ ? last_sample_ : sample_at(now);
+    std::chrono::nanoseconds now = finish_window().value_or(std::chrono::nanoseconds::min());
+    if (now == std::chrono::nanoseconds::min()) {
+        now = devices_.clock.now();
+    }
+    // The sample that a window's end or the sleep below kept for this pass, else one now.
+    JoystickState sample = pass_sample_ ? *pass_sample_ : sample_at(now);
+    pass_sample_.reset();
     ++input_moment_;
     // The game port's timing window: the figure loop's pace comes from it. It opens at
     // the sample and is waited out before the pass's next read of the buttons or the
@@ -238,6 +241,7 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
             // A wake that brought no change (a record that repeats the state, a look at a
             // missing stick) leaves the passes as they were.
             if (fresh != sample || (triggers_enabled_ && poll_would_change_table(fresh))) {
+                pass_sample_ = fresh;
                 break;
             }
             sample_end_ = point + period;
@@ -261,18 +265,18 @@ void Facilities::wait_for_window_end(std::chrono::nanoseconds& now) {
         // A pass that took its whole window (or a window of 0) still looks at the devices
         // once, in one call, as the wait would have.
         devices_.clock.look_without_waiting();
-        sample_current_ = false;
     }
 }
 
-void Facilities::finish_window() {
+std::optional<std::chrono::nanoseconds> Facilities::finish_window() {
     if (!window_open_) {
-        return;
+        return std::nullopt;
     }
     window_open_ = false;
     std::chrono::nanoseconds now = devices_.clock.now();
     wait_for_window_end(now);
-    sample_at(now);
+    pass_sample_ = sample_at(now);
+    return now;
 }
 
 JoystickState Facilities::sample_at(std::chrono::nanoseconds now) {
@@ -291,8 +295,10 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     // between the poll this read sees and the poll the next read sees. Then the axis
     // window still open ends, with its sample and its tick's poll.
     present();
-    finish_window();
-    run_pending_tick();
+    // A window that ends here polled the tick with its sample a moment ago.
+    if (!finish_window()) {
+        run_pending_tick();
+    }
     const auto index = static_cast<std::size_t>(code);
     const auto bit = static_cast<std::uint8_t>(1u << index);
     // A busy wait reads the same bytes over and over; until the next tick they cannot
@@ -435,6 +441,7 @@ std::uint8_t Facilities::wait_key() {
         // which only its time-out completes, is noticed.
         sleep_until(system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
         other_operation();
+        run_pending_tick();
         present();
     }
 }

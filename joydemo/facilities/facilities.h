@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -87,13 +88,16 @@ class Facilities {
     const std::array<std::uint8_t, 8>& button_table() const { return buttons_; }
 
   private:
-    // Every operation starts here: runs the button poll for a tick that began since the
-    // last one, and marks that something other than a button read happened. An
-    // operation that may change what the program shows or does also marks the pass as
-    // active; reading the stick and making a character's text do not.
+    // Runs the button poll for a tick that began since the last one. Only a read of a
+    // trigger looks at what the poll leaves, so the poll runs there (and where a wait or
+    // an axis window ends), not at every operation: the clock is read once a read, not
+    // once an operation.
     void run_pending_tick();
     // The same at `now`, a time just read.
     void run_pending_tick(std::chrono::nanoseconds now);
+    // Every operation starts here: marks that something other than a button read
+    // happened. An operation that may change what the program shows or does also marks
+    // the pass as active; reading the stick and making a character's text do not.
     void reading_operation();
     void other_operation();
     void set_last_poll_tick(std::int64_t tick);
@@ -107,8 +111,9 @@ class Facilities {
     // time last read.
     void wait_for_window_end(std::chrono::nanoseconds& now);
     // Waits out the axis window that the last read of axis 0 opened, if it is open, and
-    // samples the joystick where it ends.
-    void finish_window();
+    // samples the joystick where it ends, for the next pass; gives the time read there,
+    // if it did.
+    std::optional<std::chrono::nanoseconds> finish_window();
     // While the joystick holds still, nothing the program reads can change, so waiting
     // for its next change loses nothing: returns once it may have changed, at the time
     // it did (or at once when it cannot tell). `next_look(time)` gives the first time
@@ -158,10 +163,12 @@ class Facilities {
     std::uint64_t input_moment_ = 0;
     std::uint64_t break_asked_at_moment_ = ~std::uint64_t{0};
 
-    // The last sample of the joystick, by a button poll or an axis read, and whether it
-    // was taken since the last wait, so that it is the joystick as it is now.
+    // The last sample of the joystick, by a button poll or an axis read.
     JoystickState last_sample_{};
-    bool sample_current_ = false;
+    // A sample taken for the next pass's read of axis 0 (at a window's end, or where a
+    // sleep found the change), until that read or a wait: the device is read once for a
+    // pass, so that each pass sees the records that came for it, one lot at a time.
+    std::optional<JoystickState> pass_sample_;
     // Whether the pass that ends at a sample of axis 0 repeats the one before it.
     IdlePassDetector idle_pass_;
 };

@@ -76,7 +76,7 @@ TEST_F(FacilitiesTest, ButtonsReadUpUntilTheFirstTickAfterEnablingTriggers) {
 TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
     facilities.enable_triggers();
     clock.advance_to(tick(1));
-    facilities.clear_screen();  // the poll of tick 1 runs here, buttons up
+    facilities.read_trigger(3);  // the poll of tick 1 runs here, buttons up
     press(true, false);
     clock.advance_to(tick(2) - nanoseconds{1});
     EXPECT_EQ(facilities.read_trigger(1), 0);  // pressed after the tick: not seen yet
@@ -87,7 +87,6 @@ TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
     facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), -1);  // still tick 2
     clock.advance_to(tick(5));
-    facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), 0);
     EXPECT_EQ(facilities.read_trigger(5), -1);
     // Joystick B's buttons have their own bytes.
@@ -99,10 +98,9 @@ TEST_F(FacilitiesTest, LatchesKeepAPressUntilAnEvenCodeReadsThem) {
     facilities.enable_triggers();
     press(true, false);
     clock.advance_to(tick(1));
-    facilities.clear_screen();
+    facilities.read_trigger(3);  // the poll of tick 1 sees the press
     press(false, false);
     clock.advance_to(tick(2));
-    facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), 0);   // state: up again
     EXPECT_EQ(facilities.read_trigger(0), -1);  // latch: was down
     facilities.clear_screen();
