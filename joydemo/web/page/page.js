@@ -439,7 +439,7 @@ class Run {
 
   ended(status) {
     this.endStatus = status;
-    this.view.runEnded(this, status);
+    this.view.runEnded(this);
   }
 }
 
@@ -460,7 +460,8 @@ class View {
     const sampleUs = Number(address.get('sample_us'));
     this.sampleUs = address.has('sample_us') && Number.isInteger(sampleUs) && sampleUs >= 0 &&
                     sampleUs <= 1000000 ? sampleUs : -1;
-    this.waitingForRelease = false;
+    this.restartWatch = null;
+    this.restartPhase = null;
 
     addEventListener('keydown', (event) => this.keyDown(event));
     addEventListener('keyup', (event) => this.run?.keyUp(event));
@@ -475,6 +476,7 @@ class View {
   }
 
   start() {
+    this.restartPhase = null;
     this.stream.textContent = '';
     this.screen.stats = {draws: 0, cells: 0, lastCells: 0};
     this.runs += 1;
@@ -521,31 +523,45 @@ class View {
     oscillator.stop(start + milliseconds / 1000);
   }
 
-  // A browser shows a gamepad only once one of its buttons was pressed on the page. One
-  // that comes after a run found none starts the next run, once its buttons are up, so
-  // that the press that showed it does not also confirm the calibration's first corner.
+  // A browser shows a gamepad only once one of its buttons was pressed on the page, so a
+  // run that started before may have found none. Once a run has ended, a press of a
+  // pad's button starts the next one as it is let go, so that the press does not also
+  // confirm the calibration's first corner; buttons still down from the run (both, which
+  // ended it) must be let go first. The pad is looked at only meanwhile.
   padCame() {
     this.tell();
     if (this.run && this.run.endStatus === null) {
       this.run.news();
       return;
     }
-    if (this.waitingForRelease) {
+    // The press that showed the pad is the one to start with.
+    this.watchPadsForRestart('pressed');
+  }
+
+  watchPadsForRestart(phase) {
+    if (phase === 'pressed' || !this.restartPhase) {
+      this.restartPhase = phase;
+    }
+    if (this.restartWatch !== null) {
       return;
     }
-    this.waitingForRelease = true;
     const look = () => {
+      this.restartWatch = null;
       const pad = usablePads()[0];
-      if (!pad) {
-        this.waitingForRelease = false;
+      if (!pad || (this.run && this.run.endStatus === null)) {
         return;
       }
-      if (pad.buttons.some(pressed)) {
-        setTimeout(look, 50);
+      const down = pad.buttons.some(pressed);
+      if (this.restartPhase === 'settling' && !down) {
+        this.restartPhase = 'armed';
+      } else if (this.restartPhase === 'armed' && down) {
+        this.restartPhase = 'pressed';
+      } else if (this.restartPhase === 'pressed' && !down) {
+        this.restartPhase = null;
+        this.start();
         return;
       }
-      this.waitingForRelease = false;
-      this.start();
+      this.restartWatch = setTimeout(look, 50);
     };
     look();
   }
@@ -568,11 +584,13 @@ class View {
     this.frame.style.padding = `${BORDER * factor / ratio}px`;
   }
 
-  runEnded(run, status) {
+  runEnded(run) {
     if (run !== this.run) {
       return;
     }
     this.tell();
+    this.restartPhase = null;
+    this.watchPadsForRestart('settling');
   }
 
   // The note under the screen: which stick the run has, and what to do without one.
@@ -596,7 +614,7 @@ class View {
     }
     if (run && run.endStatus !== null) {
       const how = run.endStatus === 130 ? 'ended by Ctrl+C' : `ended (status ${run.endStatus})`;
-      lines.push(`joydemo ${how}. Enter or a gamepad that comes starts it again.`);
+      lines.push(`joydemo ${how}. Enter or a gamepad's button starts it again.`);
     }
     this.note.textContent = lines.join('\n');
   }

@@ -190,6 +190,16 @@ const scenarios = {
     check('a key ends the program, status 0',
           await until(page, () => joydemoPage.run.endStatus === 0), String(await ended(page)));
     check('the page offers a new run', (await page.textContent('#note')).includes('starts it again'));
+
+    // The pad that a press shows: as it is let go, the next run starts with it.
+    await pad.set(page, {a: true});
+    await pad.plug(page);
+    await sleep(200);
+    check('a pad\'s press does not start the run before it is let go',
+          (await page.evaluate(() => joydemoPage.runs)) === 1);
+    await pad.set(page, {a: false});
+    check('let go, a new run calibrates with the pad',
+          await until(page, rowHas, [6, UPPER_LEFT_PROMPT]), await rowBytes(page, 6));
   },
 
   async gamepad(page) {
@@ -283,6 +293,12 @@ const scenarios = {
     check('both buttons together end the program, status 0',
           await until(page, () => joydemoPage.run.endStatus === 0), String(await ended(page)));
     check('the screen is put away at the end', !(await page.isVisible('#screen')));
+    await sleep(300);
+    check('the buttons that ended it, let go, start no new run',
+          (await page.evaluate(() => joydemoPage.runs)) === 1);
+    await padPress(page, {a: true});
+    check('a press after that starts the next run',
+          await until(page, rowHas, [6, UPPER_LEFT_PROMPT]), await rowBytes(page, 6));
   },
 
   async keyboard_stick(page) {
