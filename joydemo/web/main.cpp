@@ -21,8 +21,8 @@ EM_JS(void, page_set_font, (const std::uint8_t* glyphs, int size), {
 // clang-format on
 
 int main() {
-    page_set_font(joydemo::web::pc_font_8x16.front().data(),
-                  static_cast<int>(sizeof joydemo::web::pc_font_8x16));
+    const joydemo::web::FontTable& font = joydemo::web::pc_font_8x16();
+    page_set_font(font.front().data(), static_cast<int>(sizeof font));
     joydemo::web::PageDisplay display;
     joydemo::web::PageClock clock([&display] {
         display.restore();

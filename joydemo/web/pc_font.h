@@ -8,6 +8,8 @@
 
 namespace joydemo::web {
 
-extern const std::array<std::array<std::uint8_t, 16>, 256> pc_font_8x16;
+using FontTable = std::array<std::array<std::uint8_t, 16>, 256>;
+
+const FontTable& pc_font_8x16();
 
 }  // namespace joydemo::web

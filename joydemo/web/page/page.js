@@ -453,6 +453,8 @@ class View {
     this.note = document.getElementById('note');
     this.screen = new Screen(this.canvas, this.frame);
     this.audio = null;
+    // The tones sounded, for the tests.
+    this.tones = [];
     this.run = null;
     this.runs = 0;
     const address = new URLSearchParams(location.search);
@@ -521,6 +523,7 @@ class View {
     const start = this.audio.currentTime;
     oscillator.start(start);
     oscillator.stop(start + milliseconds / 1000);
+    this.tones.push({frequency, milliseconds});
   }
 
   // A browser shows a gamepad only once one of its buttons was pressed on the page, so a

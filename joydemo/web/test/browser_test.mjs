@@ -191,6 +191,28 @@ const scenarios = {
           await until(page, () => joydemoPage.run.endStatus === 0), String(await ended(page)));
     check('the page offers a new run', (await page.textContent('#note')).includes('starts it again'));
 
+    // The program shows no blinking cell; the page's blink is seen on a cell drawn here.
+    const blink = await page.evaluate(async () => {
+      const screen = joydemoPage.screen;
+      const timerBefore = screen.blinkTimer;
+      const lit = () => {
+        const pixels = screen.context.getImageData(0, 0, 8, 16).data;
+        return pixels.some((value, at) => at % 4 === 0 && value === 0xFF);
+      };
+      screen.draw(new Uint8Array([0, 0, 0xDB, 0x8F]), 0);
+      const phases = [];
+      for (let look = 0; look < 8; ++look) {
+        phases.push(lit());
+        await new Promise((resolve) => setTimeout(resolve, 60));
+      }
+      screen.draw(new Uint8Array([0, 0, 0xDB, 0x0F]), 0);
+      return {timerBefore, phases, timerAfter: screen.blinkTimer, litAfter: lit()};
+    });
+    check('a blinking cell shows its glyph and its background by turns, with a timer only ' +
+          'while it is there', blink.timerBefore === null && blink.phases.includes(true) &&
+          blink.phases.includes(false) && blink.timerAfter === null && blink.litAfter,
+          JSON.stringify(blink));
+
     // The pad that a press shows: as it is let go, the next run starts with it.
     await pad.set(page, {a: true});
     await pad.plug(page);
@@ -306,14 +328,25 @@ const scenarios = {
           (await page.textContent('#note')).includes('the keyboard is the stick'));
     check('the calibration asks for the upper left corner',
           await until(page, rowHas, [6, UPPER_LEFT_PROMPT]), await rowBytes(page, 6));
-    await page.keyboard.down('Home');
-    await keyPress(page, ' ');
-    await page.keyboard.up('Home');
+    const corner = async (key, fire) => {
+      await page.keyboard.down(key);
+      await keyPress(page, fire);
+      await page.keyboard.up(key);
+    };
+    // The same corner twice is no calibration: a tone, and the program asks again.
+    await corner('Home', ' ');
+    await until(page, rowHas, [11, LOWER_RIGHT_PROMPT]);
+    await corner('Home', ' ');
+    check('a calibration without a span is refused with the error screen',
+          await until(page, rowHas, [1, 'Fehler!']), await rowBytes(page, 1));
+    check('and the tone, 800 Hz for 250 ms', JSON.stringify(await page.evaluate(() =>
+      joydemoPage.tones)) === '[{"frequency":800,"milliseconds":250}]');
+    check('then the upper left corner is asked for again',
+          await until(page, rowHas, [6, UPPER_LEFT_PROMPT]), await rowBytes(page, 6));
+    await corner('Home', ' ');
     check('Home with Space confirms it',
           await until(page, rowHas, [11, LOWER_RIGHT_PROMPT]), await rowBytes(page, 11));
-    await page.keyboard.down('PageDown');
-    await keyPress(page, 'j');
-    await page.keyboard.up('PageDown');
+    await corner('PageDown', 'j');
     check('Page Down with J confirms the lower right',
           await until(page, rowHas, [17, 'Kalibrierung beendet.']), await rowBytes(page, 17));
     await keyPress(page, 'Enter');
