@@ -254,6 +254,7 @@ function pressed(button) {
 // The names a key without a character has in code page 437, as the PC's keyboard gave
 // them.
 const NAMED_KEYS = new Map([['Enter', 13], ['Escape', 27], ['Backspace', 8], ['Tab', 9]]);
+const KEY_BUFFER_SIZE = 15;
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock',
                            'NumLock', 'ScrollLock', 'OS', 'Fn']);
 
@@ -326,8 +327,12 @@ class Run {
     }
     if (!MODIFIERS.has(event.key)) {
       const named = NAMED_KEYS.get(event.key);
-      this.keys.push(named ?? ([...event.key].length === 1 ? event.key.codePointAt(0) : 0));
-      taken = taken || event.key.length === 1 || named !== undefined;
+      const character = [...event.key].length === 1;
+      // As the PC's keyboard buffer, which held 15 keys and let the next ones go.
+      if (this.keys.length < KEY_BUFFER_SIZE) {
+        this.keys.push(named ?? (character ? event.key.codePointAt(0) : 0));
+      }
+      taken = taken || character || named !== undefined;
     }
     this.news();
     return taken;
