@@ -258,6 +258,9 @@ const KEY_BUFFER_SIZE = 15;
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock',
                            'NumLock', 'ScrollLock', 'OS', 'Fn']);
 
+// Where the note offers the keyboard stick as a link.
+const KEYS_LINK = Symbol('keys link');
+
 const STICK_NONE = 0, STICK_PAD = 1, STICK_KEYS_KIND = 2;
 
 // One run of the program: what its devices ask of the page, until it ends.
@@ -618,13 +621,23 @@ class View {
     } else {
       lines.push('No gamepad. A browser shows one only after one of its buttons was pressed ' +
                  'on this page. Without one, the keyboard can be the stick: ' +
-                 'open this page as index.html?keys');
+                 'open this page as index.html?keys', KEYS_LINK);
     }
     if (run && run.endStatus !== null) {
       const how = run.endStatus === 130 ? 'ended by Ctrl+C' : `ended (status ${run.endStatus})`;
       lines.push(`joydemo ${how}. Enter or a gamepad's button starts it again.`);
     }
-    this.note.textContent = lines.join('\n');
+    this.note.replaceChildren();
+    for (const line of lines) {
+      if (line === KEYS_LINK) {
+        const link = document.createElement('a');
+        link.href = '?keys';
+        link.textContent = 'keyboard as the stick';
+        this.note.append(' (', link, ')');
+      } else {
+        this.note.append(this.note.childNodes.length ? '\n' : '', line);
+      }
+    }
   }
 }
 
