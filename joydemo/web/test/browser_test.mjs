@@ -22,7 +22,7 @@ function skip(reason) {
 
 function findChromium() {
   if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
+    return existsSync(process.env.CHROMIUM) ? process.env.CHROMIUM : null;
   }
   for (const name of ['chromium', 'chromium-browser']) {
     const found = spawnSync('sh', ['-c', `command -v ${name}`], {encoding: 'utf8'});
@@ -43,7 +43,8 @@ if (!site || !pictures || !shots) {
 }
 const chromiumPath = findChromium();
 if (!chromiumPath) {
-  skip('no Chromium: neither CHROMIUM nor chromium on PATH (tools/setup installs Debian\'s)');
+  skip(process.env.CHROMIUM ? `no Chromium: CHROMIUM=${process.env.CHROMIUM} names no file` :
+    'no Chromium: no chromium on PATH (tools/setup installs Debian\'s)');
 }
 let chromium;
 try {
