@@ -74,10 +74,13 @@ std::chrono::nanoseconds PageClock::now() {
 }
 
 void PageClock::wait_until(std::chrono::nanoseconds deadline) {
-    const double remaining_ms = static_cast<double>((deadline - now()).count()) / 1e6;
-    if (remaining_ms <= 0) {
+    // Compared before the difference is taken, which a deadline far in the past would
+    // overflow.
+    const std::chrono::nanoseconds current = now();
+    if (deadline <= current) {
         return;
     }
+    const double remaining_ms = static_cast<double>((deadline - current).count()) / 1e6;
     wait_for(remaining_ms > longest_timed_wait_ms ? std::numeric_limits<double>::infinity()
                                                   : remaining_ms);
 }
