@@ -20,6 +20,9 @@ EM_JS(void, page_set_font, (const std::uint8_t* glyphs, int size), {
 });
 // clang-format on
 
+// The web build catches no exception (emscripten's default): one thrown aborts the run,
+// and the page reports the abort.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main() {
     const joydemo::web::FontTable& font = joydemo::web::pc_font_8x16();
     page_set_font(font.front().data(), static_cast<int>(sizeof font));

@@ -258,6 +258,9 @@ const KEY_BUFFER_SIZE = 15;
 const MODIFIERS = new Set(['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock',
                            'NumLock', 'ScrollLock', 'OS', 'Fn']);
 
+// A run's end when its instance aborted, as a program killed by SIGABRT ends.
+const ABORTED_STATUS = 134;
+
 // Where the note offers the keyboard stick as a link.
 const KEYS_LINK = Symbol('keys link');
 
@@ -492,8 +495,11 @@ class View {
     this.runs += 1;
     this.run = new Run(this, {keysAsStick: this.keysAsStick, sampleUs: this.sampleUs});
     this.tell();
-    // A fresh instance for every run: the program starts from a clean memory.
-    createJoydemo({page: this.run});
+    // A fresh instance for every run: the program starts from a clean memory. One that
+    // aborts (an exception thrown, which the build does not catch) ends its run as an
+    // error.
+    const run = this.run;
+    createJoydemo({page: run, onAbort: () => run.ended(ABORTED_STATUS)});
   }
 
   keyDown(event) {
@@ -624,7 +630,9 @@ class View {
                  'open this page as index.html?keys', KEYS_LINK);
     }
     if (run && run.endStatus !== null) {
-      const how = run.endStatus === 130 ? 'ended by Ctrl+C' : `ended (status ${run.endStatus})`;
+      const how = run.endStatus === 130 ? 'ended by Ctrl+C' :
+                  run.endStatus === ABORTED_STATUS ? 'stopped by an error' :
+                  `ended (status ${run.endStatus})`;
       lines.push(`joydemo ${how}. Enter or a gamepad's button starts it again.`);
     }
     this.note.replaceChildren();
