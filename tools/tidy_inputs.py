@@ -15,6 +15,9 @@ It writes into <work dir>
   fails to build is left out, and its units parse GoogleTest's headers from source.
 The extra flags are the warnings clang-tidy's clang is given beyond the build's, so that
 a header is built as its units are parsed. LINT_NICE set: the headers build at nice 10.
+A unit that emscripten's em++ or emcc compiles (the preset web) gets the flags that
+driver adds of its own (its target and sysroot, which `--cflags` prints), so that
+clang-tidy parses it as that compiler does.
 Standard library only.
 """
 import concurrent.futures, hashlib, json, os, shlex, subprocess, sys
@@ -42,6 +45,18 @@ def without_precompiled_header(arguments):
         kept.append(argument)
     return kept
 
+# What each emscripten driver adds to a compile, asked once.
+driver_flags = {}
+
+def with_driver_flags(arguments):
+    if not arguments or os.path.basename(arguments[0]) not in ("em++", "emcc"):
+        return arguments
+    if arguments[0] not in driver_flags:
+        printed = subprocess.run([arguments[0], "--cflags"], capture_output=True, text=True,
+                                 check=True).stdout
+        driver_flags[arguments[0]] = shlex.split(printed)
+    return arguments[:1] + driver_flags[arguments[0]] + arguments[1:]
+
 databases, arguments_of = {}, {}
 for line in sys.stdin.read().splitlines():
     directory, unit, key = line.split("|")
@@ -52,7 +67,7 @@ for line in sys.stdin.read().splitlines():
             entries = json.load(db)
         for entry in entries:
             arguments = entry.pop("arguments", None) or shlex.split(entry.pop("command", ""))
-            entry["arguments"] = without_precompiled_header(arguments)
+            entry["arguments"] = with_driver_flags(without_precompiled_header(arguments))
             arguments_of[(directory, entry["file"])] = entry
         with open(os.path.join(filtered, "compile_commands.json"), "w", encoding="utf-8") as db:
             json.dump(entries, db)

@@ -77,6 +77,23 @@ class TreeTest(unittest.TestCase):
             self.assertFalse([a for a in unit_arguments if "pch" in a], unit_arguments)
             self.assertIn(f"-I{self.root}", unit_arguments)
 
+    def test_an_emscripten_unit_gets_the_drivers_own_flags(self):
+        driver = os.path.join(self.root, "em++")
+        self.write("em++", "#!/bin/sh\n[ \"$1\" = --cflags ] && echo '-target wasm32 --sysroot=/s'\n")
+        os.chmod(driver, 0o755)
+        with open(os.path.join(self.build, "compile_commands.json"), "w",
+                  encoding="utf-8") as file:
+            json.dump([{"directory": self.build, "file": self.units[0],
+                        "command": f"{driver} -I{self.root} -c {self.units[0]}"}], file)
+        work = os.path.join(self.root, "work")
+        os.makedirs(work)
+        lines = helper("tidy_inputs.py", [work, "", "2"], [f"{self.build}|{self.units[0]}|key"])
+        with open(os.path.join(lines[0].split("|")[0], "compile_commands.json"),
+                  encoding="utf-8") as db:
+            arguments = json.load(db)[0]["arguments"]
+        self.assertEqual(arguments, [driver, "-target", "wasm32", "--sysroot=/s",
+                                     f"-I{self.root}", "-c", self.units[0]])
+
 
 if __name__ == "__main__":
     unittest.main()
