@@ -92,7 +92,7 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
         if (stop_signal != 0) {
             return;
         }
-        fifo.centre();
+        fifo.centre_after_unread();
         if (!loop) {
             return;
         }
