@@ -32,7 +32,10 @@
 //   joydemo_bench [--joydemo PATH] [--floor PATH] [--paced-floor PATH] [--input-fs PATH]
 //                 [--still-seconds N] [--calibration-seconds N] [--moves N] [--sample-us N]
 //                 [--runs N] [--latency-events N] [--size COLUMNSxROWS] [--seed N]
-//                 [--count-calls] [--fifo-only]
+//                 [--count-calls] [--fifo-only] [--no-evtest]
+//
+// Where evtest is installed, it reads joydemo's event node beside joydemo, and the
+// streamed case gives both programs' CPU per packet sent.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -88,6 +91,8 @@ struct Options {
     unsigned short columns = test_support::terminal_columns;
     unsigned short rows = test_support::terminal_rows;
     std::uint32_t seed = 1;
+    // evtest beside joydemo on its event node, where evtest is installed.
+    std::string evtest;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -204,9 +209,50 @@ Subject start(const std::string& name, const std::string& program, const StickPl
     return subject;
 }
 
+// A program that reads another's event node, `node`, on a terminal of its own.
+Subject start_reader(const std::string& name, const std::string& program, const std::string& node,
+                     const Options& options) {
+    Subject subject;
+    subject.name = name;
+    try {
+        test_support::ProgramOnTerminal started =
+            test_support::start_on_terminal({.program = program,
+                                             .args = {node},
+                                             .env = {"LC_ALL=C.UTF-8"},
+                                             .columns = options.columns,
+                                             .rows = options.rows});
+        subject.pid = started.pid;
+        subject.terminal = std::move(started.controller);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n", name.c_str(),
+                     error.what());
+        std::exit(1);
+    }
+    return subject;
+}
+
+// The program's path on PATH, or empty.
+std::string on_path(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 class Bench {
   public:
     explicit Bench(std::vector<Subject*> subjects) : subjects_(std::move(subjects)) {}
+
+    // A program whose output is taken as the others' but who is sent no records of its
+    // own: it reads another's stick (evtest beside joydemo on its node).
+    void listen_to(Subject& listener) { listeners_.push_back(&listener); }
+    // Packets sent to the sticks so far, each to every stick.
+    std::uint64_t packets_sent() const { return packets_sent_; }
 
     // Takes every program's output for `duration`, or until `done` holds.
     void pump(
@@ -218,9 +264,11 @@ class Bench {
             if (now >= end) {
                 return;
             }
+            std::vector<Subject*> all = subjects_;
+            all.insert(all.end(), listeners_.begin(), listeners_.end());
             std::vector<pollfd> watched;
-            watched.reserve(subjects_.size());
-            for (Subject* subject : subjects_) {
+            watched.reserve(all.size());
+            for (Subject* subject : all) {
                 watched.push_back(pollfd{subject->terminal.get(), POLLIN, 0});
             }
             const auto left = std::min<std::int64_t>(
@@ -239,7 +287,7 @@ class Bench {
                 std::array<char, 65536> bytes{};
                 const ssize_t count = read(watched[index].fd, bytes.data(), bytes.size());
                 if (count > 0) {
-                    Subject& subject = *subjects_[index];
+                    Subject& subject = *all[index];
                     if (subject.awaiting_output) {
                         subject.awaiting_output = false;
                         subject.first_output = woke;
@@ -266,6 +314,7 @@ class Bench {
     // Each program's `record_sent` is stamped just before its own write, so that its
     // latency does not count the writes to the programs served before it.
     void send_packet(std::initializer_list<js_event> records, bool last_first = false) {
+        ++packets_sent_;
         std::vector<Subject*> order = subjects_;
         if (last_first) {
             std::reverse(order.begin(), order.end());
@@ -315,6 +364,8 @@ class Bench {
     }
 
     std::vector<Subject*> subjects_;
+    std::vector<Subject*> listeners_;
+    std::uint64_t packets_sent_ = 0;
 };
 
 // The event nodes, served by fake_input_fs in a mount namespace of the bench's own, so
@@ -395,6 +446,8 @@ class EventNodes {
         }
         return StickPlace{path, feed, true};
     }
+
+    std::string path_of(const std::string& name) const { return mount_point_ + "/" + name; }
 
     // Ends the filesystem (SIGTERM unmounts), once the programs reading it have ended.
     void stop() {
@@ -558,6 +611,11 @@ struct Group {
     // For each run, what each program cost, in the order of `programs`.
     std::vector<std::vector<MoveCost>> held;
     std::vector<std::vector<MoveCost>> streamed;
+    // evtest on joydemo's node, where it runs, and for each streamed run its CPU and
+    // joydemo's per packet sent, in microseconds.
+    std::unique_ptr<Subject> evtest;
+    std::vector<double> evtest_per_packet;
+    std::vector<double> joydemo_per_packet;
     int direction = 1;
     int leg = 55;  // from column 20 to 75 first
 
@@ -601,6 +659,8 @@ std::vector<MoveCost> moving_case(Group& group, const Options& options, bool str
     const auto moves_of = [&](std::size_t index) {
         return static_cast<double>(programs[index].figures_drawn - starts[index].figures);
     };
+    const std::uint64_t packets_start = bench.packets_sent();
+    const Usage evtest_start = group.evtest ? usage_of(group.evtest->pid) : Usage{};
     const int sample_us = std::stoi(options.sample_us);
     double leg_start = 0;
     int step = 0;
@@ -646,6 +706,13 @@ std::vector<MoveCost> moving_case(Group& group, const Options& options, bool str
         }
         cost.bytes = static_cast<double>(subject.bytes - starts[index].bytes) / cost.moves;
         costs.push_back(cost);
+    }
+    if (group.evtest && stream) {
+        const auto packets = static_cast<double>(bench.packets_sent() - packets_start);
+        const Usage evtest_end = usage_of(group.evtest->pid);
+        group.evtest_per_packet.push_back(
+            static_cast<double>(evtest_end.cpu_ns - evtest_start.cpu_ns) / 1e3 / packets);
+        group.joydemo_per_packet.push_back(costs[0].cpu_us * costs[0].moves / packets);
     }
     return costs;
 }
@@ -704,6 +771,18 @@ void report(const Group& group, const char* title, const std::vector<std::vector
     }
     if (!calls_counted) {
         std::printf("  system calls/move  not counted (perf stat could not; try --count-calls)\n");
+    }
+    if (&runs == &group.streamed && !group.evtest_per_packet.empty()) {
+        std::vector<double> ratios;
+        ratios.reserve(group.evtest_per_packet.size());
+        for (std::size_t run = 0; run < group.evtest_per_packet.size(); ++run) {
+            ratios.push_back(group.joydemo_per_packet[run] / group.evtest_per_packet[run]);
+        }
+        std::printf(
+            "  CPU per packet, us: joydemo %s   evtest on joydemo's node %s   "
+            "joydemo to evtest %s\n",
+            spread(group.joydemo_per_packet, "%.2f").c_str(),
+            spread(group.evtest_per_packet, "%.2f").c_str(), spread(ratios, "%.2f").c_str());
     }
     std::printf("\n");
 }
@@ -908,6 +987,11 @@ int main(int argc, char** argv) {
             --index;
             continue;
         }
+        if (option == "--no-evtest") {
+            options.evtest = "-";
+            --index;
+            continue;
+        }
         if (index + 1 == argc) {
             std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
             return 2;
@@ -988,14 +1072,28 @@ int main(int argc, char** argv) {
                                      event_nodes.plug("event" + std::to_string(node++)), options,
                                      calls_file(std::string(name) + "_event")));
         }
+        const std::string joydemo_node = event_nodes.path_of("event0");
         groups.push_back(
             std::make_unique<Group>("event device (served through FUSE)", std::move(subjects)));
+        if (options.evtest.empty()) {
+            options.evtest = on_path("evtest");
+        }
+        if (!options.evtest.empty() && options.evtest != "-") {
+            Group& group = *groups.back();
+            group.evtest = std::make_unique<Subject>(
+                start_reader("evtest", options.evtest, joydemo_node, options));
+            group.bench.listen_to(*group.evtest);
+        }
     }
 
     std::printf("joydemo against the floors, each on a %ux%u pseudo-terminal, sample %s us\n",
                 options.columns, options.rows, options.sample_us.c_str());
     if (!event_nodes_missing.empty()) {
         std::printf("event-device case left out: %s\n", event_nodes_missing.c_str());
+    } else if (options.evtest.empty()) {
+        std::printf(
+            "evtest beside joydemo left out: evtest is not installed (apt-get install "
+            "evtest)\n");
     }
     std::printf("\n");
     for (const auto& group : groups) {
@@ -1020,6 +1118,12 @@ int main(int argc, char** argv) {
     }
 
     for (const auto& group : groups) {
+        if (group->evtest) {
+            kill(group->evtest->pid, SIGTERM);
+            group->bench.pump(std::chrono::milliseconds{100});
+            int status = 0;
+            waitpid(group->evtest->pid, &status, 0);
+        }
         for (Subject& subject : group->programs) {
             kill(subject.pid, SIGTERM);
             group->bench.pump(std::chrono::milliseconds{100});
