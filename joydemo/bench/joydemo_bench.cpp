@@ -231,6 +231,11 @@ Subject start_reader(const std::string& name, const std::string& program, const 
     return subject;
 }
 
+// Another build of joydemo in a floor's place (--floor) is named as what it is.
+std::string shown_name(const std::string& name, const std::string& program) {
+    return name != "joydemo" && suite::base_name(program) == "joydemo" ? "joydemo@" + name : name;
+}
+
 // The program's path on PATH, or empty.
 std::string on_path(const char* program) {
     const char* path = std::getenv("PATH");
@@ -1060,6 +1065,7 @@ int main(int argc, char** argv) {
             subjects.push_back(start(name, *path,
                                      fifo_stick(std::string(directory) + "/" + name + "_stick"),
                                      options, calls_file(name)));
+            subjects.back().name = shown_name(name, *path);
         }
         groups.push_back(std::make_unique<Group>("FIFO", std::move(subjects)));
     }
@@ -1071,6 +1077,7 @@ int main(int argc, char** argv) {
             subjects.push_back(start(name, *path,
                                      event_nodes.plug("event" + std::to_string(node++)), options,
                                      calls_file(std::string(name) + "_event")));
+            subjects.back().name = shown_name(name, *path);
         }
         const std::string joydemo_node = event_nodes.path_of("event0");
         groups.push_back(
