@@ -768,8 +768,9 @@ void report(const Group& group, const char* title, const std::vector<std::vector
         const std::vector<double> ratios = ratios_to(floor);
         std::printf("    joydemo's CPU per move to this floor's  %s",
                     spread(ratios, "%.2f").c_str());
-        // The goal is set against floor_stick, the floor the figures have always had.
-        if (floor == 1) {
+        // The goal is set against floor_stick, the floor the figures have always had, and
+        // means nothing against another build of joydemo in its place.
+        if (group.programs[floor].name == "floor_stick") {
             std::printf("   goal median <= %.1f: %s", goal, verdict(median_of(ratios) <= goal));
         }
         std::printf("\n");
@@ -881,7 +882,7 @@ void report_latency(const Group& group, const std::vector<std::vector<double>>& 
             percentile(latencies[0], 0.99) / percentile(latencies[floor], 0.99);
         std::printf("  to %-12s p50 %.2f   p99 %.2f", group.programs[floor].name.c_str(), ratio_p50,
                     ratio_p99);
-        if (floor == 1 && options.sample_us == "0") {
+        if (group.programs[floor].name == "floor_stick" && options.sample_us == "0") {
             std::printf("   goal p50 <= 1.1: %s", verdict(ratio_p50 <= 1.1));
         }
         std::printf("\n");
