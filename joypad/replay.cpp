@@ -95,7 +95,7 @@ void replay(StickFifo& fifo, const Recording& recording, bool loop,
         if (stop_signal != 0) {
             return;
         }
-        fifo.centre();
+        fifo.centre_after_unread();
         where.end = all_sent ? ReplayProgress::End::all_sent : ReplayProgress::End::reader_left;
         tell();
         if (!loop) {

@@ -12,7 +12,8 @@ namespace joypad {
 
 // Waits until a reader has the FIFO open and has taken the state waiting in it, and sends
 // each batch of records at its time from that moment, so that a joydemo started after
-// joypad sees every press; then the centred stick. A reader that opens and closes the FIFO
+// joypad sees every press; then the centred stick, after whatever of it the reader has
+// not taken yet. A reader that opens and closes the FIFO
 // without reading is no reader. A pass also ends when the reader goes away, since what
 // follows would reach nobody. With `loop` it starts over, waiting for a reader again if need be.
 // Returns as soon as `stop_signal` is set (a signal handler sets it; no SA_RESTART, so

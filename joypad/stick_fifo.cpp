@@ -344,6 +344,18 @@ bool StickFifo::send(std::span<const unsigned char> records) {
     return true;
 }
 
+void StickFifo::centre_after_unread() {
+    std::vector<unsigned char> bytes;
+    for (const auto& record : encode_snapshot(PadState{}, last_time_ms_, false)) {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    if (!reader_present() || !send(bytes)) {
+        centre();
+        return;
+    }
+    last_sent_ = PadState{};
+}
+
 void StickFifo::last_words() {
     if (last_words_armed == 0) {
         return;

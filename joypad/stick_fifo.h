@@ -77,6 +77,10 @@ class StickFifo {
                                             std::uint32_t time_ms);
     // The stick at rest with both buttons up, as the last word to a reader.
     void centre() { publish(PadState{}, last_time_ms_, false); }
+    // The same after whatever the reader has not taken yet, as a replay's last word: centre
+    // takes that back, and the end of a burst sent at one moment may still be in the pipe.
+    // Waits for room as `send` does; without a reader it is centre.
+    void centre_after_unread();
     // Sends whole records as they are, for a replay; the pipe keeps what the reader has
     // not taken yet. False when nobody reads (the records are then dropped).
     [[nodiscard]] bool send(std::span<const unsigned char> records);

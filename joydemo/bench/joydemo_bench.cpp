@@ -1,16 +1,21 @@
-// joydemo's cost against the floor, side by side in one run: joydemo and floor_stick each
-// on a pseudo-terminal of 80x25 with a FIFO for a stick, both fed the same records at the
-// same moments, and again with an event device for a stick (see below). It prints, for
-// each phase, what each program cost and the ratio to the floor:
+// joydemo's cost against two floors, side by side in one run: joydemo, floor_stick and
+// floor_paced each on a pseudo-terminal of 80x25 (or `--size`) with a FIFO for a stick,
+// all fed the same records at the same moments, and again with an event device for a
+// stick (see below). floor_stick wakes for every record; floor_paced reads the stick once
+// at each sample point while the figure moves, one wake-up and three system calls a
+// move, which is as little as a figure loop can do. It prints, for each phase, what each
+// program cost and joydemo's ratio to each floor:
 //   - the calibration waiting for a button: wakeups a second (voluntary context switches
 //     from /proc) and the share of a core;
 //   - the figure standing still: the same;
 //   - the stick held, the figure going to and fro: CPU per move, system calls per move
 //     (through `perf stat` where it may count them) and bytes per move;
-//   - the same with a record every sample, as a pad being moved sends them;
+//   - the same with a record every sample, as a pad being moved sends them (at sample 0,
+//     where a sample is as short as a pass, a record for each of joydemo's moves);
 //   - the latency from a record in to the first byte out, the figure at rest before each
-//     push: at sample 0 the program's own delay, at a sample above 0 also the wait for
-//     the next point of the sample timeline.
+//     push, each push at a random moment so that it falls anywhere between two points of
+//     the sample timeline (p50, p90 and p99): at sample 0 the program's own delay, at a
+//     sample above 0 also the wait for the next point.
 // The two moving cases take turns, `--runs` times each; every figure is given as the
 // least, the median and the most of the runs. The machine is shared and noisy: read the
 // ratios, not the times, and pin the bench to cores with taskset where it helps. With
@@ -24,9 +29,13 @@
 // device's, so the event figures are for joydemo against the floor over the same served
 // device, not for a real pad. Without root or FUSE the case is left out, saying why.
 //
-//   joydemo_bench [--joydemo PATH] [--floor PATH] [--input-fs PATH] [--still-seconds N]
-//                 [--calibration-seconds N] [--moves N] [--sample-us N] [--runs N]
-//                 [--latency-events N] [--count-calls] [--fifo-only]
+//   joydemo_bench [--joydemo PATH] [--floor PATH] [--paced-floor PATH] [--input-fs PATH]
+//                 [--still-seconds N] [--calibration-seconds N] [--moves N] [--sample-us N]
+//                 [--runs N] [--latency-events N] [--size COLUMNSxROWS] [--seed N]
+//                 [--count-calls] [--fifo-only] [--no-evtest]
+//
+// Where evtest is installed, it reads joydemo's event node beside joydemo, and the
+// streamed case gives both programs' CPU per packet sent.
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -39,6 +48,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -68,6 +78,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     std::string joydemo;
     std::string floor;
+    std::string paced_floor;
     double still_seconds = 30;
     double calibration_seconds = 10;
     int moves = 5000;
@@ -77,6 +88,11 @@ struct Options {
     bool count_calls = false;
     std::string input_fs;
     bool fifo_only = false;
+    unsigned short columns = test_support::terminal_columns;
+    unsigned short rows = test_support::terminal_rows;
+    std::uint32_t seed = 1;
+    // evtest beside joydemo on its event node, where evtest is installed.
+    std::string evtest;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -99,7 +115,10 @@ struct Subject {
     std::uint64_t bytes = 0;
     // Every move draws the figure, "@", once.
     std::uint64_t figures_drawn = 0;
-    std::string recent;  // the last of its output, to find a screen's text in
+    // All of its output since the last text waited for was found, however large a frame:
+    // a screen's text is looked for in it.
+    std::string output;
+    std::size_t searched = 0;  // how much of `output` holds no part of the text sought
     pid_t perf = -1;
     int perf_output = -1;
     // Where strace writes a line for each system call, with --count-calls.
@@ -159,14 +178,16 @@ StickPlace fifo_stick(const std::string& path) {
 // The program on a terminal of its own, as from a terminal window, through strace with
 // --count-calls.
 Subject start(const std::string& name, const std::string& program, const StickPlace& stick,
-              const std::string& sample_us, const std::string& calls_file) {
+              const Options& options, const std::string& calls_file) {
     if (stick.feed < 0) {
         fail("the stick for " + name);
     }
     test_support::TerminalSpawn spawn{
         .program = program,
-        .env = {"JOYDEMO_DEVICE=" + stick.path, "JOYDEMO_SAMPLE_US=" + sample_us, "TERM=xterm",
-                "LC_ALL=C.UTF-8"}};
+        .env = {"JOYDEMO_DEVICE=" + stick.path, "JOYDEMO_SAMPLE_US=" + options.sample_us,
+                "TERM=xterm", "LC_ALL=C.UTF-8"},
+        .columns = options.columns,
+        .rows = options.rows};
     if (!calls_file.empty()) {
         spawn.args = {"-f", "-qq", "-o", calls_file, program};
         spawn.program = "strace";
@@ -188,9 +209,55 @@ Subject start(const std::string& name, const std::string& program, const StickPl
     return subject;
 }
 
+// A program that reads another's event node, `node`, on a terminal of its own.
+Subject start_reader(const std::string& name, const std::string& program, const std::string& node,
+                     const Options& options) {
+    Subject subject;
+    subject.name = name;
+    try {
+        test_support::ProgramOnTerminal started =
+            test_support::start_on_terminal({.program = program,
+                                             .args = {node},
+                                             .env = {"LC_ALL=C.UTF-8"},
+                                             .columns = options.columns,
+                                             .rows = options.rows});
+        subject.pid = started.pid;
+        subject.terminal = std::move(started.controller);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n", name.c_str(),
+                     error.what());
+        std::exit(1);
+    }
+    return subject;
+}
+
+// Another build of joydemo in a floor's place (--floor) is named as what it is.
+std::string shown_name(const std::string& name, const std::string& program) {
+    return name != "joydemo" && suite::base_name(program) == "joydemo" ? "joydemo@" + name : name;
+}
+
+// The program's path on PATH, or empty.
+std::string on_path(const char* program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path == nullptr ? "/usr/bin:/bin" : path);
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+    }
+    return {};
+}
+
 class Bench {
   public:
     explicit Bench(std::vector<Subject*> subjects) : subjects_(std::move(subjects)) {}
+
+    // A program whose output is taken as the others' but who is sent no records of its
+    // own: it reads another's stick (evtest beside joydemo on its node).
+    void listen_to(Subject& listener) { listeners_.push_back(&listener); }
+    // Packets sent to the sticks so far, each to every stick.
+    std::uint64_t packets_sent() const { return packets_sent_; }
 
     // Takes every program's output for `duration`, or until `done` holds.
     void pump(
@@ -202,9 +269,11 @@ class Bench {
             if (now >= end) {
                 return;
             }
+            std::vector<Subject*> all = subjects_;
+            all.insert(all.end(), listeners_.begin(), listeners_.end());
             std::vector<pollfd> watched;
-            watched.reserve(subjects_.size());
-            for (Subject* subject : subjects_) {
+            watched.reserve(all.size());
+            for (Subject* subject : all) {
                 watched.push_back(pollfd{subject->terminal.get(), POLLIN, 0});
             }
             const auto left = std::min<std::int64_t>(
@@ -223,7 +292,7 @@ class Bench {
                 std::array<char, 65536> bytes{};
                 const ssize_t count = read(watched[index].fd, bytes.data(), bytes.size());
                 if (count > 0) {
-                    Subject& subject = *subjects_[index];
+                    Subject& subject = *all[index];
                     if (subject.awaiting_output) {
                         subject.awaiting_output = false;
                         subject.first_output = woke;
@@ -231,10 +300,7 @@ class Bench {
                     subject.bytes += static_cast<std::uint64_t>(count);
                     subject.figures_drawn += static_cast<std::uint64_t>(
                         std::count(bytes.data(), bytes.data() + count, '@'));
-                    subject.recent.append(bytes.data(), static_cast<std::size_t>(count));
-                    if (subject.recent.size() > 65536) {
-                        subject.recent.erase(0, subject.recent.size() - 32768);
-                    }
+                    subject.output.append(bytes.data(), static_cast<std::size_t>(count));
                 }
             }
         }
@@ -253,6 +319,7 @@ class Bench {
     // Each program's `record_sent` is stamped just before its own write, so that its
     // latency does not count the writes to the programs served before it.
     void send_packet(std::initializer_list<js_event> records, bool last_first = false) {
+        ++packets_sent_;
         std::vector<Subject*> order = subjects_;
         if (last_first) {
             std::reverse(order.begin(), order.end());
@@ -302,6 +369,8 @@ class Bench {
     }
 
     std::vector<Subject*> subjects_;
+    std::vector<Subject*> listeners_;
+    std::uint64_t packets_sent_ = 0;
 };
 
 // The event nodes, served by fake_input_fs in a mount namespace of the bench's own, so
@@ -383,6 +452,8 @@ class EventNodes {
         return StickPlace{path, feed, true};
     }
 
+    std::string path_of(const std::string& name) const { return mount_point_ + "/" + name; }
+
     // Ends the filesystem (SIGTERM unmounts), once the programs reading it have ended.
     void stop() {
         if (pid_ <= 0) {
@@ -392,7 +463,7 @@ class EventNodes {
         int status = 0;
         waitpid(pid_, &status, 0);
         pid_ = -1;
-        for (const char* name : {"event0", "event1"}) {
+        for (const char* name : {"event0", "event1", "event2"}) {
             unlink((descriptions_ + "/" + name + ".device").c_str());
         }
         rmdir(descriptions_.c_str());
@@ -405,14 +476,28 @@ class EventNodes {
     pid_t pid_ = -1;
 };
 
-bool shows(const Subject& subject, const char* text) {
-    return subject.recent.find(text) != std::string::npos;
+// Whether `text` has come since the last text found, looking only at what came since the
+// last look; once found, what came up to it is let go.
+bool shows(Subject& subject, const std::string& text) {
+    const std::size_t from = subject.searched;
+    const std::size_t found = subject.output.find(text, from);
+    if (found == std::string::npos) {
+        subject.searched = subject.output.size() < text.size()
+                               ? 0
+                               : std::max(from, subject.output.size() - text.size() + 1);
+        return false;
+    }
+    subject.output.erase(0, found + text.size());
+    subject.searched = 0;
+    return true;
 }
 
-void wait_for(Bench& bench, const Subject& subject, const char* text) {
-    bench.pump(std::chrono::seconds{20}, [&] { return shows(subject, text); });
-    if (!shows(subject, text)) {
-        std::fprintf(stderr, "joydemo_bench: %s never showed \"%s\"\n", subject.name.c_str(), text);
+void wait_for(Bench& bench, Subject& subject, const std::string& text) {
+    bool found = shows(subject, text);
+    bench.pump(std::chrono::seconds{20}, [&] { return found || (found = shows(subject, text)); });
+    if (!found) {
+        std::fprintf(stderr, "joydemo_bench: %s never showed \"%s\"\n", subject.name.c_str(),
+                     text.c_str());
         std::exit(1);
     }
 }
@@ -474,21 +559,6 @@ double calls_noted(const Subject& subject) {
     return lines;
 }
 
-struct PhaseCost {
-    double seconds = 0;
-    Usage used;
-};
-
-PhaseCost measure(Bench& bench, const Subject& subject, double seconds) {
-    const Usage before = usage_of(subject.pid);
-    const auto start = Clock::now();
-    bench.pump(std::chrono::duration<double>(seconds));
-    const Usage after = usage_of(subject.pid);
-    return PhaseCost{
-        std::chrono::duration<double>(Clock::now() - start).count(),
-        Usage{after.cpu_ns - before.cpu_ns, after.voluntary_switches - before.voluntary_switches}};
-}
-
 std::string ratio(double value, double floor) {
     if (floor <= 0) {
         return value <= 0 ? "1.00 (both 0)" : "- (floor 0)";
@@ -502,16 +572,12 @@ const char* verdict(bool met) {
     return met ? "met" : "NOT MET";
 }
 
-// One moving case of one run, per move.
+// What one program's moving case of one run cost, per move.
 struct MoveCost {
-    double joydemo_cpu_us = 0;
-    double floor_cpu_us = 0;
-    double joydemo_calls = -1;
-    double floor_calls = -1;
-    double joydemo_bytes = 0;
-    double floor_bytes = 0;
+    double cpu_us = 0;
+    double calls = -1;
+    double bytes = 0;
     double moves = 0;
-    double seconds = 0;
 };
 
 // The least, the median and the most of `values`.
@@ -534,188 +600,253 @@ double median_of(std::vector<double> values) {
                                   : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
 }
 
+// joydemo and the floors on one kind of stick, fed alike, with what their runs cost:
+// `programs` holds joydemo first, then floor_stick, then floor_paced.
+struct Group {
+    Group(std::string group_title, std::vector<Subject> subjects)
+        : title(std::move(group_title)), programs(std::move(subjects)), bench(pointers(programs)) {}
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+
+    Subject& joydemo() { return programs.front(); }
+
+    std::string title;
+    std::vector<Subject> programs;
+    Bench bench;
+    // For each run, what each program cost, in the order of `programs`.
+    std::vector<std::vector<MoveCost>> held;
+    std::vector<std::vector<MoveCost>> streamed;
+    // evtest on joydemo's node, where it runs, and for each streamed run its CPU and
+    // joydemo's per packet sent, in microseconds.
+    std::unique_ptr<Subject> evtest;
+    std::vector<double> evtest_per_packet;
+    std::vector<double> joydemo_per_packet;
+    int direction = 1;
+    int leg = 55;  // from column 20 to 75 first
+
+  private:
+    static std::vector<Subject*> pointers(std::vector<Subject>& subjects) {
+        std::vector<Subject*> all;
+        all.reserve(subjects.size());
+        for (Subject& subject : subjects) {
+            all.push_back(&subject);
+        }
+        return all;
+    }
+};
+
 // The stick held right, then left, and so on: legs of 60 moves between columns 15 and
 // 75, so that every move is one across with two-digit positions. With `stream`, a record
-// of the pushed axis goes to both sticks every sample period, its value a step different
-// each time, as a pad in a hand sends them.
-MoveCost moving_case(Bench& bench, Subject& joydemo, Subject& floor, const Options& options,
-                     bool stream, int& direction, int& leg) {
+// of the pushed axis goes to every stick each sample period (at sample 0 each time
+// joydemo has moved), its value a step different each time, as a pad in a hand sends them.
+std::vector<MoveCost> moving_case(Group& group, const Options& options, bool stream) {
+    Bench& bench = group.bench;
+    std::vector<Subject>& programs = group.programs;
     const bool perf_counts = !options.count_calls;
     if (perf_counts) {
-        start_counting_system_calls(joydemo);
-        start_counting_system_calls(floor);
+        for (Subject& subject : programs) {
+            start_counting_system_calls(subject);
+        }
         bench.pump(std::chrono::milliseconds{300});  // perf attaches
     }
-    const double joydemo_calls_start = options.count_calls ? calls_noted(joydemo) : 0;
-    const double floor_calls_start = options.count_calls ? calls_noted(floor) : 0;
-    const Usage joydemo_start = usage_of(joydemo.pid);
-    const Usage floor_start = usage_of(floor.pid);
-    const std::uint64_t joydemo_bytes = joydemo.bytes;
-    const std::uint64_t floor_bytes = floor.bytes;
-    const std::uint64_t joydemo_figures = joydemo.figures_drawn;
-    const std::uint64_t floor_figures = floor.figures_drawn;
-    const auto moves_of = [&](const Subject& subject) {
-        return static_cast<double>(subject.figures_drawn -
-                                   (&subject == &joydemo ? joydemo_figures : floor_figures));
+    struct Start {
+        double calls = 0;
+        Usage usage;
+        std::uint64_t bytes = 0;
+        std::uint64_t figures = 0;
     };
-    const auto period = std::chrono::microseconds{std::max(1, std::stoi(options.sample_us))};
-    const auto started = Clock::now();
+    std::vector<Start> starts;
+    starts.reserve(programs.size());
+    for (const Subject& subject : programs) {
+        starts.push_back(Start{options.count_calls ? calls_noted(subject) : 0,
+                               usage_of(subject.pid), subject.bytes, subject.figures_drawn});
+    }
+    const auto moves_of = [&](std::size_t index) {
+        return static_cast<double>(programs[index].figures_drawn - starts[index].figures);
+    };
+    const std::uint64_t packets_start = bench.packets_sent();
+    const Usage evtest_start = group.evtest ? usage_of(group.evtest->pid) : Usage{};
+    const int sample_us = std::stoi(options.sample_us);
     double leg_start = 0;
     int step = 0;
-    while (moves_of(joydemo) < options.moves) {
-        const auto push = static_cast<std::int16_t>(direction * 32767);
+    while (moves_of(0) < options.moves) {
+        const auto push = static_cast<std::int16_t>(group.direction * 32767);
         bench.stick(push, 0);
-        const auto leg_done = [&] { return moves_of(joydemo) >= leg_start + leg; };
+        const auto leg_done = [&] { return moves_of(0) >= leg_start + group.leg; };
         if (stream) {
             const auto leg_end = Clock::now() + std::chrono::seconds{10};
             while (!leg_done() && Clock::now() < leg_end) {
-                bench.pump(period, leg_done);
+                if (sample_us > 0) {
+                    bench.pump(std::chrono::microseconds{sample_us}, leg_done);
+                } else {
+                    const double moved = moves_of(0);
+                    bench.pump(std::chrono::seconds{1}, [&] { return moves_of(0) > moved; });
+                }
                 step = (step + 1) % 64;
-                bench.send(JS_EVENT_AXIS, 0, static_cast<std::int16_t>(push - direction * step));
+                bench.send(JS_EVENT_AXIS, 0,
+                           static_cast<std::int16_t>(push - group.direction * step));
             }
         } else {
             bench.pump(std::chrono::seconds{10}, leg_done);
         }
-        leg_start = moves_of(joydemo);
-        direction = -direction;
-        leg = 60;
+        leg_start = moves_of(0);
+        group.direction = -group.direction;
+        group.leg = 60;
     }
     bench.stick(0, 0);
     bench.pump(std::chrono::milliseconds{200});
-    MoveCost cost;
-    cost.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    if (perf_counts) {
-        cost.joydemo_calls = stop_counting_system_calls(joydemo);
-        cost.floor_calls = stop_counting_system_calls(floor);
-    } else {
-        cost.joydemo_calls = calls_noted(joydemo) - joydemo_calls_start;
-        cost.floor_calls = calls_noted(floor) - floor_calls_start;
+    std::vector<MoveCost> costs;
+    costs.reserve(programs.size());
+    for (std::size_t index = 0; index < programs.size(); ++index) {
+        Subject& subject = programs[index];
+        MoveCost cost;
+        cost.calls = perf_counts ? stop_counting_system_calls(subject)
+                                 : calls_noted(subject) - starts[index].calls;
+        const Usage end = usage_of(subject.pid);
+        cost.moves = moves_of(index);
+        cost.cpu_us =
+            static_cast<double>(end.cpu_ns - starts[index].usage.cpu_ns) / 1e3 / cost.moves;
+        if (cost.calls >= 0) {
+            cost.calls /= cost.moves;
+        }
+        cost.bytes = static_cast<double>(subject.bytes - starts[index].bytes) / cost.moves;
+        costs.push_back(cost);
     }
-    const Usage joydemo_end = usage_of(joydemo.pid);
-    const Usage floor_end = usage_of(floor.pid);
-    const double joydemo_moves = moves_of(joydemo);
-    const double floor_moves = moves_of(floor);
-    cost.moves = joydemo_moves;
-    cost.joydemo_cpu_us =
-        static_cast<double>(joydemo_end.cpu_ns - joydemo_start.cpu_ns) / 1e3 / joydemo_moves;
-    cost.floor_cpu_us =
-        static_cast<double>(floor_end.cpu_ns - floor_start.cpu_ns) / 1e3 / floor_moves;
-    if (cost.joydemo_calls >= 0 && cost.floor_calls >= 0) {
-        cost.joydemo_calls /= joydemo_moves;
-        cost.floor_calls /= floor_moves;
+    if (group.evtest && stream) {
+        const auto packets = static_cast<double>(bench.packets_sent() - packets_start);
+        const Usage evtest_end = usage_of(group.evtest->pid);
+        group.evtest_per_packet.push_back(
+            static_cast<double>(evtest_end.cpu_ns - evtest_start.cpu_ns) / 1e3 / packets);
+        group.joydemo_per_packet.push_back(costs[0].cpu_us * costs[0].moves / packets);
     }
-    cost.joydemo_bytes = static_cast<double>(joydemo.bytes - joydemo_bytes) / joydemo_moves;
-    cost.floor_bytes = static_cast<double>(floor.bytes - floor_bytes) / floor_moves;
-    return cost;
+    return costs;
 }
 
-void report(const char* title, const std::vector<MoveCost>& costs, const Options& options,
-            double goal) {
-    const auto of = [&](double MoveCost::*field) {
+void report(const Group& group, const char* title, const std::vector<std::vector<MoveCost>>& runs,
+            const Options& options, double goal) {
+    const auto of = [&](std::size_t program, double MoveCost::*field) {
         std::vector<double> values;
-        values.reserve(costs.size());
-        for (const MoveCost& cost : costs) {
-            values.push_back(cost.*field);
+        values.reserve(runs.size());
+        for (const std::vector<MoveCost>& run : runs) {
+            values.push_back(run[program].*field);
         }
         return values;
     };
-    std::vector<double> ratios;
-    std::vector<double> call_excess;
+    const auto ratios_to = [&](std::size_t floor) {
+        std::vector<double> ratios;
+        ratios.reserve(runs.size());
+        for (const std::vector<MoveCost>& run : runs) {
+            ratios.push_back(run[0].cpu_us / run[floor].cpu_us);
+        }
+        return ratios;
+    };
     bool calls_counted = true;
-    for (const MoveCost& cost : costs) {
-        ratios.push_back(cost.joydemo_cpu_us / cost.floor_cpu_us);
-        calls_counted = calls_counted && cost.joydemo_calls >= 0 && cost.floor_calls >= 0;
-        call_excess.push_back(cost.joydemo_calls - cost.floor_calls);
+    for (const std::vector<MoveCost>& run : runs) {
+        for (const MoveCost& cost : run) {
+            calls_counted = calls_counted && cost.calls >= 0;
+        }
     }
-    std::printf("%s, %zu runs of %.0f moves (least / median / most):\n", title, costs.size(),
-                median_of(of(&MoveCost::moves)));
+    std::printf("%s: %s, %zu runs of %.0f moves (least / median / most):\n", group.title.c_str(),
+                title, runs.size(), median_of(of(0, &MoveCost::moves)));
     if (options.count_calls) {
         std::printf("  (under strace: its CPU figures are strace's)\n");
     }
-    std::printf("  CPU per move, us   joydemo %s   floor %s\n",
-                spread(of(&MoveCost::joydemo_cpu_us), "%.1f").c_str(),
-                spread(of(&MoveCost::floor_cpu_us), "%.1f").c_str());
-    std::printf("  ratio to floor     %s   goal median <= %.1f: %s\n",
-                spread(ratios, "%.2f").c_str(), goal, verdict(median_of(ratios) <= goal));
+    std::printf("  %-12s CPU per move %s us", group.programs[0].name.c_str(),
+                spread(of(0, &MoveCost::cpu_us), "%.2f").c_str());
     if (calls_counted) {
-        std::printf("  system calls/move  joydemo %s   floor %s   above floor %s\n",
-                    spread(of(&MoveCost::joydemo_calls), "%.2f").c_str(),
-                    spread(of(&MoveCost::floor_calls), "%.2f").c_str(),
-                    spread(call_excess, "%.2f").c_str());
-    } else {
+        std::printf("   system calls/move %s", spread(of(0, &MoveCost::calls), "%.2f").c_str());
+    }
+    std::printf("   bytes/move %s\n", spread(of(0, &MoveCost::bytes), "%.2f").c_str());
+    for (std::size_t floor = 1; floor < group.programs.size(); ++floor) {
+        std::printf("  %-12s CPU per move %s us", group.programs[floor].name.c_str(),
+                    spread(of(floor, &MoveCost::cpu_us), "%.2f").c_str());
+        if (calls_counted) {
+            std::printf("   system calls/move %s",
+                        spread(of(floor, &MoveCost::calls), "%.2f").c_str());
+        }
+        std::printf("   bytes/move %s\n", spread(of(floor, &MoveCost::bytes), "%.2f").c_str());
+        const std::vector<double> ratios = ratios_to(floor);
+        std::printf("    joydemo's CPU per move to this floor's  %s",
+                    spread(ratios, "%.2f").c_str());
+        // The goal is set against floor_stick, the floor the figures have always had, and
+        // means nothing against another build of joydemo in its place.
+        if (group.programs[floor].name == "floor_stick") {
+            std::printf("   goal median <= %.1f: %s", goal, verdict(median_of(ratios) <= goal));
+        }
+        std::printf("\n");
+    }
+    if (!calls_counted) {
         std::printf("  system calls/move  not counted (perf stat could not; try --count-calls)\n");
     }
-    std::printf("  bytes per move     joydemo %s   floor %s\n\n",
-                spread(of(&MoveCost::joydemo_bytes), "%.2f").c_str(),
-                spread(of(&MoveCost::floor_bytes), "%.2f").c_str());
+    if (&runs == &group.streamed && !group.evtest_per_packet.empty()) {
+        std::vector<double> ratios;
+        ratios.reserve(group.evtest_per_packet.size());
+        for (std::size_t run = 0; run < group.evtest_per_packet.size(); ++run) {
+            ratios.push_back(group.joydemo_per_packet[run] / group.evtest_per_packet[run]);
+        }
+        std::printf(
+            "  CPU per packet, us: joydemo %s   evtest on joydemo's node %s   "
+            "joydemo to evtest %s\n",
+            spread(group.joydemo_per_packet, "%.2f").c_str(),
+            spread(group.evtest_per_packet, "%.2f").c_str(), spread(ratios, "%.2f").c_str());
+    }
+    std::printf("\n");
 }
 
-// joydemo and the floor on one kind of stick, fed alike, with what their runs cost.
-struct Pair {
-    Pair(std::string pair_title, Subject joydemo_subject, Subject floor_subject)
-        : title(std::move(pair_title)),
-          joydemo(std::move(joydemo_subject)),
-          floor(std::move(floor_subject)),
-          bench({&joydemo, &floor}) {}
-    Pair(const Pair&) = delete;
-    Pair& operator=(const Pair&) = delete;
-
-    std::string title;
-    Subject joydemo;
-    Subject floor;
-    Bench bench;
-    std::vector<MoveCost> held;
-    std::vector<MoveCost> streamed;
-    int direction = 1;
-    int leg = 55;  // from column 20 to 75 first
-};
-
 // The latency of a push from rest, record in to first byte out, for each program, in
-// microseconds. Both figures start at the right edge and are pushed left and right in
-// turn, the stick centred again once both answered; a push that one of them cannot
-// follow (its figure at an edge) is not counted, and both go back to the right edge.
-struct Latencies {
-    std::vector<double> joydemo_us;
-    std::vector<double> floor_us;
-};
-
-Latencies latency_case(Bench& bench, Subject& joydemo, Subject& floor, int events) {
+// microseconds. Every figure starts at the right edge and is pushed left and right in
+// turn, the stick centred again once all answered; a push that one of them cannot follow
+// (its figure at an edge) is not counted, and all go back to the right edge. Between
+// pushes a random pause, at least long enough for a move under way to come out, and
+// spread over more than a sample period, so that a push falls anywhere on the timeline.
+std::vector<std::vector<double>> latency_case(Group& group, const Options& options) {
+    Bench& bench = group.bench;
+    std::vector<Subject>& programs = group.programs;
+    const int events = options.latency_events;
     const auto to_right_edge = [&] {
         bench.stick(32767, 0);
         bench.pump(std::chrono::milliseconds{250});
         bench.stick(0, 0);
         bench.pump(std::chrono::milliseconds{50});
     };
-    const auto answered = [&] { return !joydemo.awaiting_output && !floor.awaiting_output; };
+    const auto answered = [&] {
+        return std::none_of(programs.begin(), programs.end(),
+                            [](const Subject& subject) { return subject.awaiting_output; });
+    };
     const auto micros = [](const Subject& subject) {
         return std::chrono::duration<double, std::micro>(subject.first_output - subject.record_sent)
             .count();
     };
-    Latencies latencies;
+    std::mt19937 random(options.seed);
+    const int spread_us = std::max(20'000, 2 * std::stoi(options.sample_us));
+    std::uniform_int_distribution<int> pause_us(20'000, 20'000 + spread_us);
+    std::vector<std::vector<double>> latencies(programs.size());
     to_right_edge();
     int direction = -1;
-    for (int push = 0; std::cmp_less(latencies.joydemo_us.size(), events) && push < 4 * events;
-         ++push) {
-        joydemo.awaiting_output = true;
-        floor.awaiting_output = true;
+    for (int push = 0; std::cmp_less(latencies[0].size(), events) && push < 4 * events; ++push) {
+        for (Subject& subject : programs) {
+            subject.awaiting_output = true;
+        }
         bench.send(JS_EVENT_AXIS, 0, static_cast<std::int16_t>(direction * 32767), push % 2 == 1);
         bench.pump(std::chrono::milliseconds{200}, answered);
-        const bool both_answered = answered();
-        const double joydemo_us = micros(joydemo);
-        const double floor_us = micros(floor);
+        const bool all_answered = answered();
+        if (all_answered) {
+            for (std::size_t index = 0; index < programs.size(); ++index) {
+                latencies[index].push_back(micros(programs[index]));
+            }
+        }
+        // Stamps each record_sent anew: the latencies are read above.
         bench.send(JS_EVENT_AXIS, 0, 0);
-        // Long enough for a move still under way to come out before the next push.
-        bench.pump(std::chrono::milliseconds{20});
-        if (both_answered) {
-            latencies.joydemo_us.push_back(joydemo_us);
-            latencies.floor_us.push_back(floor_us);
+        if (all_answered) {
             direction = -direction;
         } else {
-            joydemo.awaiting_output = false;
-            floor.awaiting_output = false;
+            for (Subject& subject : programs) {
+                subject.awaiting_output = false;
+            }
             to_right_edge();
             direction = -1;
         }
+        bench.pump(std::chrono::microseconds{pause_us(random)});
     }
     return latencies;
 }
@@ -727,45 +858,80 @@ double percentile(std::vector<double> values, double share) {
     return values[index];
 }
 
-void report_latency(const std::string& title, const Latencies& latencies, const Options& options) {
-    if (latencies.joydemo_us.empty()) {
+void report_latency(const Group& group, const std::vector<std::vector<double>>& latencies,
+                    const Options& options) {
+    if (latencies[0].empty()) {
         std::printf("%s: latency, record in to first byte out: no push was answered\n\n",
-                    title.c_str());
+                    group.title.c_str());
         return;
     }
-    std::printf("%s: latency, record in to first byte out, %zu pushes from rest (us):\n",
-                title.c_str(), latencies.joydemo_us.size());
-    for (const auto& [name, values] :
-         {std::pair{"joydemo", &latencies.joydemo_us}, std::pair{"floor  ", &latencies.floor_us}}) {
-        std::printf("  %s least %.0f   p50 %.0f   p90 %.0f   most %.0f\n", name,
-                    percentile(*values, 0), percentile(*values, 0.5), percentile(*values, 0.9),
-                    percentile(*values, 1));
+    std::printf(
+        "%s: latency, record in to first byte out, %zu pushes from rest at random "
+        "moments (us):\n",
+        group.title.c_str(), latencies[0].size());
+    for (std::size_t index = 0; index < latencies.size(); ++index) {
+        const std::vector<double>& values = latencies[index];
+        std::printf("  %-12s least %.0f   p50 %.0f   p90 %.0f   p99 %.0f   most %.0f\n",
+                    group.programs[index].name.c_str(), percentile(values, 0),
+                    percentile(values, 0.5), percentile(values, 0.9), percentile(values, 0.99),
+                    percentile(values, 1));
     }
-    const double ratio_p50 =
-        percentile(latencies.joydemo_us, 0.5) / percentile(latencies.floor_us, 0.5);
-    if (options.sample_us == "0") {
-        std::printf("  p50 ratio to floor %.2f   goal <= 1.1: %s\n\n", ratio_p50,
-                    verdict(ratio_p50 <= 1.1));
-    } else {
-        std::printf("  p50 ratio to floor %.2f (the wait for the sample timeline's next point)\n\n",
-                    ratio_p50);
+    for (std::size_t floor = 1; floor < latencies.size(); ++floor) {
+        const double ratio_p50 = percentile(latencies[0], 0.5) / percentile(latencies[floor], 0.5);
+        const double ratio_p99 =
+            percentile(latencies[0], 0.99) / percentile(latencies[floor], 0.99);
+        std::printf("  to %-12s p50 %.2f   p99 %.2f", group.programs[floor].name.c_str(), ratio_p50,
+                    ratio_p99);
+        if (group.programs[floor].name == "floor_stick" && options.sample_us == "0") {
+            std::printf("   goal p50 <= 1.1: %s", verdict(ratio_p50 <= 1.1));
+        }
+        std::printf("\n");
     }
+    if (options.sample_us != "0") {
+        std::printf("  (above the floor: the wait for the sample timeline's next point)\n");
+    }
+    std::printf("\n");
+}
+
+struct PhaseCost {
+    double seconds = 0;
+    Usage used;
+};
+
+// What each program cost while the bench only takes their output for `seconds`.
+std::vector<PhaseCost> measure(Group& group, double seconds) {
+    std::vector<Usage> before;
+    before.reserve(group.programs.size());
+    for (const Subject& subject : group.programs) {
+        before.push_back(usage_of(subject.pid));
+    }
+    const auto start = Clock::now();
+    group.bench.pump(std::chrono::duration<double>(seconds));
+    const double took = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<PhaseCost> costs;
+    costs.reserve(group.programs.size());
+    for (std::size_t index = 0; index < group.programs.size(); ++index) {
+        const Usage after = usage_of(group.programs[index].pid);
+        costs.push_back(
+            PhaseCost{took, Usage{after.cpu_ns - before[index].cpu_ns,
+                                  after.voluntary_switches - before[index].voluntary_switches}});
+    }
+    return costs;
 }
 
 // The calibration waiting for a button, then the figure standing still, each measured
 // for its time; the figure loop is left running for the moving cases.
-void calibrate_and_stand_still(Pair& pair, const Options& options) {
-    Bench& bench = pair.bench;
-    Subject& joydemo = pair.joydemo;
-    Subject& floor = pair.floor;
+void calibrate_and_stand_still(Group& group, const Options& options) {
+    Bench& bench = group.bench;
+    Subject& joydemo = group.joydemo();
     // Centred stick, buttons up: joydemo finds a joystick and shows the calibration.
     bench.stick(0, 0);
     bench.send(JS_EVENT_BUTTON, 0, 0);
     wait_for(bench, joydemo, "Joystick-Kalibration");
     bench.pump(std::chrono::milliseconds{500});
 
-    std::printf("%s stick:\n", pair.title.c_str());
-    const PhaseCost calibration = measure(bench, joydemo, options.calibration_seconds);
+    std::printf("%s stick:\n", group.title.c_str());
+    const PhaseCost calibration = measure(group, options.calibration_seconds).front();
     const double calibration_wakeups =
         static_cast<double>(calibration.used.voluntary_switches) / calibration.seconds;
     std::printf("calibration waiting for a button, %.0f s:\n", calibration.seconds);
@@ -786,30 +952,25 @@ void calibrate_and_stand_still(Pair& pair, const Options& options) {
     wait_for(bench, joydemo, "Joystickschalter");
     bench.pump(std::chrono::seconds{1});
 
-    // Both programs at rest, side by side.
-    const Usage joydemo_before = usage_of(joydemo.pid);
-    const PhaseCost floor_still = measure(bench, floor, options.still_seconds);
-    const Usage joydemo_after = usage_of(joydemo.pid);
-    const PhaseCost joydemo_still{
-        floor_still.seconds,
-        Usage{joydemo_after.cpu_ns - joydemo_before.cpu_ns,
-              joydemo_after.voluntary_switches - joydemo_before.voluntary_switches}};
+    // Every program at rest, side by side.
+    const std::vector<PhaseCost> still = measure(group, options.still_seconds);
     const auto per_second = [](const PhaseCost& cost) {
         return static_cast<double>(cost.used.voluntary_switches) / cost.seconds;
     };
     const auto core_share = [](const PhaseCost& cost) {
         return 100.0 * static_cast<double>(cost.used.cpu_ns) / 1e9 / cost.seconds;
     };
-    std::printf("figure standing still, %.0f s:\n", joydemo_still.seconds);
-    std::printf("  joydemo %.2f wakeups/s, %.4f%% of a core\n", per_second(joydemo_still),
-                core_share(joydemo_still));
-    std::printf("  floor   %.2f wakeups/s, %.4f%% of a core\n", per_second(floor_still),
-                core_share(floor_still));
+    std::printf("figure standing still, %.0f s:\n", still[0].seconds);
+    for (std::size_t index = 0; index < still.size(); ++index) {
+        std::printf("  %-12s %.2f wakeups/s, %.4f%% of a core\n",
+                    group.programs[index].name.c_str(), per_second(still[index]),
+                    core_share(still[index]));
+    }
     std::printf(
-        "  ratio   %s wakeups, %s CPU   goal <= 1 wakeup/s: %s, <= 0.05%% of a core: %s\n\n",
-        ratio(per_second(joydemo_still), per_second(floor_still)).c_str(),
-        ratio(core_share(joydemo_still), core_share(floor_still)).c_str(),
-        verdict(per_second(joydemo_still) <= 1.0), verdict(core_share(joydemo_still) <= 0.05));
+        "  to floor     %s wakeups, %s CPU   goal <= 1 wakeup/s: %s, <= 0.05%% of a core: %s\n\n",
+        ratio(per_second(still[0]), per_second(still[1])).c_str(),
+        ratio(core_share(still[0]), core_share(still[1])).c_str(),
+        verdict(per_second(still[0]) <= 1.0), verdict(core_share(still[0]) <= 0.05));
 }
 
 }  // namespace
@@ -818,6 +979,7 @@ int main(int argc, char** argv) {
     Options options;
     options.joydemo = beside_this_program(argv[0], "joydemo");
     options.floor = beside_this_program(argv[0], "floor_stick");
+    options.paced_floor = beside_this_program(argv[0], "floor_paced");
     options.input_fs = beside_this_program(argv[0], "fake_input_fs");
     for (int index = 1; index < argc; index += 2) {
         const std::string option = argv[index];
@@ -831,6 +993,11 @@ int main(int argc, char** argv) {
             --index;
             continue;
         }
+        if (option == "--no-evtest") {
+            options.evtest = "-";
+            --index;
+            continue;
+        }
         if (index + 1 == argc) {
             std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
             return 2;
@@ -840,6 +1007,8 @@ int main(int argc, char** argv) {
             options.joydemo = value;
         } else if (option == "--floor") {
             options.floor = value;
+        } else if (option == "--paced-floor") {
+            options.paced_floor = value;
         } else if (option == "--input-fs") {
             options.input_fs = value;
         } else if (option == "--still-seconds") {
@@ -849,11 +1018,23 @@ int main(int argc, char** argv) {
         } else if (option == "--moves") {
             options.moves = std::stoi(value);
         } else if (option == "--sample-us") {
-            options.sample_us = value;
+            options.sample_us = std::to_string(std::max(0, std::stoi(value)));
         } else if (option == "--latency-events") {
             options.latency_events = std::max(0, std::stoi(value));
         } else if (option == "--runs") {
             options.runs = std::max(1, std::stoi(value));
+        } else if (option == "--seed") {
+            options.seed = static_cast<std::uint32_t>(std::stoul(value));
+        } else if (option == "--size") {
+            const auto by = value.find('x');
+            const int columns = std::stoi(value.substr(0, by));
+            const int rows = by == std::string::npos ? 0 : std::stoi(value.substr(by + 1));
+            if (columns < 80 || rows < 25 || columns > 30000 || rows > 30000) {
+                std::fprintf(stderr, "joydemo_bench: --size wants COLUMNSxROWS of 80x25 or more\n");
+                return 2;
+            }
+            options.columns = static_cast<unsigned short>(columns);
+            options.rows = static_cast<unsigned short>(rows);
         } else {
             std::fprintf(stderr, "joydemo_bench: unknown option %s\n", option.c_str());
             return 2;
@@ -872,70 +1053,100 @@ int main(int argc, char** argv) {
     const auto calls_file = [&](const std::string& name) {
         return options.count_calls ? std::string(directory) + "/" + name + ".calls" : std::string{};
     };
-    std::vector<std::unique_ptr<Pair>> pairs;
-    pairs.push_back(std::make_unique<Pair>(
-        "FIFO",
-        start("joydemo", options.joydemo, fifo_stick(std::string(directory) + "/joydemo_stick"),
-              options.sample_us, calls_file("joydemo")),
-        start("floor", options.floor, fifo_stick(std::string(directory) + "/floor_stick"),
-              options.sample_us, calls_file("floor"))));
+    // The programs of a group in their order: joydemo, then the two floors.
+    const std::array<std::pair<const char*, const std::string*>, 3> programs{
+        {{"joydemo", &options.joydemo},
+         {"floor_stick", &options.floor},
+         {"floor_paced", &options.paced_floor}}};
+    std::vector<std::unique_ptr<Group>> groups;
+    {
+        std::vector<Subject> subjects;
+        subjects.reserve(programs.size());
+        for (const auto& [name, path] : programs) {
+            subjects.push_back(start(name, *path,
+                                     fifo_stick(std::string(directory) + "/" + name + "_stick"),
+                                     options, calls_file(name)));
+            subjects.back().name = shown_name(name, *path);
+        }
+        groups.push_back(std::make_unique<Group>("FIFO", std::move(subjects)));
+    }
     if (event_nodes_missing.empty()) {
-        pairs.push_back(
-            std::make_unique<Pair>("event device (served through FUSE)",
-                                   start("joydemo", options.joydemo, event_nodes.plug("event0"),
-                                         options.sample_us, calls_file("joydemo_event")),
-                                   start("floor", options.floor, event_nodes.plug("event1"),
-                                         options.sample_us, calls_file("floor_event"))));
+        std::vector<Subject> subjects;
+        subjects.reserve(programs.size());
+        int node = 0;
+        for (const auto& [name, path] : programs) {
+            subjects.push_back(start(name, *path,
+                                     event_nodes.plug("event" + std::to_string(node++)), options,
+                                     calls_file(std::string(name) + "_event")));
+            subjects.back().name = shown_name(name, *path);
+        }
+        const std::string joydemo_node = event_nodes.path_of("event0");
+        groups.push_back(
+            std::make_unique<Group>("event device (served through FUSE)", std::move(subjects)));
+        if (options.evtest.empty()) {
+            options.evtest = on_path("evtest");
+        }
+        if (!options.evtest.empty() && options.evtest != "-") {
+            Group& group = *groups.back();
+            group.evtest = std::make_unique<Subject>(
+                start_reader("evtest", options.evtest, joydemo_node, options));
+            group.bench.listen_to(*group.evtest);
+        }
     }
 
-    std::printf("joydemo against the floor, both on an 80x25 pseudo-terminal, sample %s us\n",
-                options.sample_us.c_str());
+    std::printf("joydemo against the floors, each on a %ux%u pseudo-terminal, sample %s us\n",
+                options.columns, options.rows, options.sample_us.c_str());
     if (!event_nodes_missing.empty()) {
         std::printf("event-device case left out: %s\n", event_nodes_missing.c_str());
+    } else if (options.evtest.empty()) {
+        std::printf(
+            "evtest beside joydemo left out: evtest is not installed (apt-get install "
+            "evtest)\n");
     }
     std::printf("\n");
-    for (const auto& pair : pairs) {
-        calibrate_and_stand_still(*pair, options);
+    for (const auto& group : groups) {
+        calibrate_and_stand_still(*group, options);
     }
     // The moving cases of every stick take turns, so that a noisy moment of the machine
     // falls on no one case alone.
     for (int run = 0; run < options.runs; ++run) {
-        for (const auto& pair : pairs) {
-            pair->held.push_back(moving_case(pair->bench, pair->joydemo, pair->floor, options,
-                                             false, pair->direction, pair->leg));
-            pair->streamed.push_back(moving_case(pair->bench, pair->joydemo, pair->floor, options,
-                                                 true, pair->direction, pair->leg));
+        for (const auto& group : groups) {
+            group->held.push_back(moving_case(*group, options, false));
+            group->streamed.push_back(moving_case(*group, options, true));
         }
     }
-    for (const auto& pair : pairs) {
-        report((pair->title + ": stick held").c_str(), pair->held, options, 1.2);
-        report((pair->title + ": a record every sample").c_str(), pair->streamed, options, 1.5);
+    for (const auto& group : groups) {
+        report(*group, "stick held", group->held, options, 1.2);
+        report(*group, "a record every sample", group->streamed, options, 1.5);
     }
     if (options.latency_events > 0) {
-        for (const auto& pair : pairs) {
-            report_latency(
-                pair->title,
-                latency_case(pair->bench, pair->joydemo, pair->floor, options.latency_events),
-                options);
+        for (const auto& group : groups) {
+            report_latency(*group, latency_case(*group, options), options);
         }
     }
 
-    for (const auto& pair : pairs) {
-        for (Subject* subject : {&pair->joydemo, &pair->floor}) {
-            kill(subject->pid, SIGTERM);
-            pair->bench.pump(std::chrono::milliseconds{100});
+    for (const auto& group : groups) {
+        if (group->evtest) {
+            kill(group->evtest->pid, SIGTERM);
+            group->bench.pump(std::chrono::milliseconds{100});
             int status = 0;
-            waitpid(subject->pid, &status, 0);
-            close(subject->stick);
-            subject->terminal.reset();
+            waitpid(group->evtest->pid, &status, 0);
+        }
+        for (Subject& subject : group->programs) {
+            kill(subject.pid, SIGTERM);
+            group->bench.pump(std::chrono::milliseconds{100});
+            int status = 0;
+            waitpid(subject.pid, &status, 0);
+            close(subject.stick);
+            subject.terminal.reset();
         }
     }
     event_nodes.stop();
-    unlink((std::string(directory) + "/joydemo_stick").c_str());
-    unlink((std::string(directory) + "/floor_stick").c_str());
-    if (options.count_calls) {
-        for (const char* name : {"joydemo", "floor", "joydemo_event", "floor_event"}) {
+    for (const auto& [name, path] : programs) {
+        unlink((std::string(directory) + "/" + name + "_stick").c_str());
+        if (options.count_calls) {
             unlink(calls_file(name).c_str());
+            unlink(calls_file(std::string(name) + "_event").c_str());
         }
     }
     rmdir(directory);

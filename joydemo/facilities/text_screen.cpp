@@ -5,10 +5,6 @@
 
 namespace joydemo {
 
-const Cell& TextScreen::cell(int row, int column) const {
-    return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
-}
-
 void TextScreen::put(int row, int column, Cell cell) {
     const auto index = static_cast<std::size_t>((row - 1) * columns + (column - 1));
     if (cells_[index] == cell) {

@@ -44,8 +44,11 @@ class TextScreen {
     static constexpr int columns = 80;
     static constexpr std::uint8_t start_colour = 0x07;
 
-    // Rows and columns count from 1.
-    const Cell& cell(int row, int column) const;
+    // Rows and columns count from 1. Here, not in the source file: the display looks up
+    // each changed cell, and a call would cost more than the lookup.
+    const Cell& cell(int row, int column) const {
+        return cells_[static_cast<std::size_t>((row - 1) * columns + (column - 1))];
+    }
 
     std::uint8_t colour() const { return colour_; }
     std::uint8_t border() const { return border_; }

@@ -22,13 +22,16 @@ int background_code(int pc_colour) {
     return base + ansi_colour[static_cast<std::size_t>(pc_colour % 8)];
 }
 
+// The largest cell, with every number as long as an int gets, takes 2 + 10 + 1 + 10 + 1
+// bytes to move, 13 for the colours and 4 for a glyph.
+constexpr std::size_t largest_cell_bytes = 41;
+
 }  // namespace
 
-// The bytes of one cell as they go out (a cursor move, a colour sequence and a glyph),
-// gathered on the stack so that the string grows once a cell. The largest, with every
-// number as long as an int gets, takes 2 + 10 + 1 + 10 + 1 bytes to move, 13 for the
-// colours and 4 for a glyph.
-class FrameEncoder::CellBytes {
+// Bytes as they go out (cursor moves, colour sequences and glyphs), gathered on the stack
+// so that the string grows once for many cells rather than once a cell.
+template <std::size_t capacity>
+class FrameEncoder::Bytes {
   public:
     void add(char byte) { bytes_[size_++] = byte; }
     void add(std::string_view text) {
@@ -51,28 +54,59 @@ class FrameEncoder::CellBytes {
         std::size_t size = size_;
         if (number >= 100) {
             bytes_[size++] = digit(number / 100);
+            number %= 100;
+        } else if (number < 10) {
+            bytes_[size++] = digit(number);
+            size_ = size;
+            return;
         }
-        if (number >= 10) {
-            bytes_[size++] = digit(number / 10 % 10);
-        }
-        bytes_[size++] = digit(number % 10);
+        // The last two digits as a pair from a table: a row or a column mostly has two.
+        bytes_[size++] = digit_pairs[static_cast<std::size_t>(2 * number)];
+        bytes_[size++] = digit_pairs[static_cast<std::size_t>(2 * number + 1)];
         size_ = size;
+    }
+    // All four bytes go in whatever the glyph's size, as a cell's room has them, and the
+    // size counts those that belong to it: cheaper than a loop over one to four.
+    void add_glyph(const Glyph& glyph) {
+        std::copy(glyph.bytes.begin(), glyph.bytes.end(),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += glyph.size;
     }
     std::size_t size() const { return size_; }
     void resize(std::size_t size) { size_ = size; }
-    void append_to(std::string& out) const { out.append(bytes_.data(), size_); }
+    bool room_for_a_cell() const { return capacity - size_ >= largest_cell_bytes; }
+    // Hands the bytes to `out` and starts over empty.
+    void move_into(std::string& out) {
+        out.append(bytes_.data(), size_);
+        size_ = 0;
+    }
 
   private:
+    static constexpr std::array<char, 200> digit_pairs = [] {
+        std::array<char, 200> pairs{};
+        for (std::size_t number = 0; number < 100; ++number) {
+            pairs[2 * number] = static_cast<char>('0' + number / 10);
+            pairs[2 * number + 1] = static_cast<char>('0' + number % 10);
+        }
+        return pairs;
+    }();
+
     static char digit(unsigned int value) { return static_cast<char>('0' + value); }
     void add_digit(unsigned int value) { add(digit(value)); }
 
     // Only the first `size_` bytes are ever read; filling the rest would cost more than
     // the cell itself.
-    std::array<char, 48> bytes_;
+    std::array<char, capacity> bytes_;
     std::size_t size_ = 0;
 };
 
 namespace {
+
+// One cell's bytes, for a cell sent alone.
+constexpr std::size_t cell_capacity = 48;
+// The marked cells' bytes of one update, enough for the cells of a figure's move and for
+// a short text, in one append.
+constexpr std::size_t update_capacity = 512;
 
 TerminalCell from_colour_byte(const Cell& cell) {
     return TerminalCell{cell.character, colour_byte::foreground(cell.colour),
@@ -89,16 +123,6 @@ void TerminalFrame::resize(int width, int height) {
     width_ = std::clamp(width, 0, largest_frame_width);
     height_ = std::clamp(height, 0, largest_frame_height);
     cells_.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
-}
-
-const TerminalCell& TerminalFrame::at(int row, int column) const {
-    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
-                  static_cast<std::size_t>(column)];
-}
-
-TerminalCell& TerminalFrame::at(int row, int column) {
-    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
-                  static_cast<std::size_t>(column)];
 }
 
 void compose_frame(const TextScreen& screen, int width, int height, TerminalFrame& frame) {
@@ -204,8 +228,13 @@ void FrameEncoder::update_rows(const TextScreen& screen, std::string& out) {
 }
 
 void FrameEncoder::update_marked_cells(const TextScreen& screen, std::string& out) {
-    // The marks come row by row, as a whole frame goes.
+    // The marks come row by row, as a whole frame goes. This is the path of every move,
+    // so it does send_screen_cell's and send's work itself, with one append at the end.
+    // The frame is valid here: an invalid one is repainted instead.
     const TextScreen::ChangeWords& words = screen.changed_cells();
+    const int rows_shown = shown_.height();
+    const int columns_shown = shown_.width();
+    Bytes<update_capacity> bytes;
     for (std::size_t word = screen.first_changed_word(); word < screen.changed_words_end();
          ++word) {
         std::uint64_t bits = words[word];
@@ -213,9 +242,24 @@ void FrameEncoder::update_marked_cells(const TextScreen& screen, std::string& ou
             const auto bit = static_cast<std::size_t>(std::countr_zero(bits));
             bits &= bits - 1;
             const auto index = static_cast<int>(word * TextScreen::change_word_bits + bit);
-            send_screen_cell(screen, index / TextScreen::columns, index % TextScreen::columns, out);
+            const int row = index / TextScreen::columns;
+            const int column = index % TextScreen::columns;
+            if (row >= rows_shown || column >= columns_shown || row == message_row_) {
+                continue;
+            }
+            const TerminalCell cell = from_colour_byte(screen.cell(row + 1, column + 1));
+            TerminalCell& shown = shown_.at(row, column);
+            if (shown == cell) {
+                continue;
+            }
+            shown = cell;
+            if (!bytes.room_for_a_cell()) {
+                bytes.move_into(out);
+            }
+            encode(bytes, row, column, cell);
         }
     }
+    bytes.move_into(out);
 }
 
 void FrameEncoder::send(std::string& out, int row, int column, const TerminalCell& cell) {
@@ -224,21 +268,28 @@ void FrameEncoder::send(std::string& out, int row, int column, const TerminalCel
         return;
     }
     shown = cell;
-    CellBytes bytes;
-    move_to(bytes, row, column);
-    set_colours(bytes, cell);
-    const Glyph& glyph = glyphs_[cell.character];
-    for (std::size_t index = 0; index < glyph.size; ++index) {
-        bytes.add(glyph.bytes[index]);
-    }
-    bytes.append_to(out);
+    Bytes<cell_capacity> bytes;
+    encode(bytes, row, column, cell);
+    bytes.move_into(out);
+}
+
+// The per-cell steps are inline so that the compiler may fold them into their callers:
+// as members of external linkage in position-independent code (cmake/hardening.cmake)
+// they would otherwise count as interposable and stay calls.
+template <std::size_t capacity>
+inline void FrameEncoder::encode(Bytes<capacity>& out, int row, int column,
+                                 const TerminalCell& cell) {
+    move_to(out, row, column);
+    set_colours(out, cell);
+    out.add_glyph(glyphs_[cell.character]);
     // After the last column the terminal holds a pending wrap; where the cursor then
     // stands differs between terminals, so it counts as unknown.
     cursor_known_ = column + 1 < shown_.width();
     cursor_column_ = column + 1;
 }
 
-void FrameEncoder::move_to(CellBytes& out, int row, int column) {
+template <std::size_t capacity>
+inline void FrameEncoder::move_to(Bytes<capacity>& out, int row, int column) {
     if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) {
         return;
     }
@@ -252,7 +303,8 @@ void FrameEncoder::move_to(CellBytes& out, int row, int column) {
     cursor_column_ = column;
 }
 
-void FrameEncoder::set_colours(CellBytes& out, const TerminalCell& cell) {
+template <std::size_t capacity>
+inline void FrameEncoder::set_colours(Bytes<capacity>& out, const TerminalCell& cell) {
     if (colours_known_ && colours_.foreground == cell.foreground &&
         colours_.background == cell.background && colours_.blink == cell.blink) {
         return;

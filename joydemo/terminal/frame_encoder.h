@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,11 +47,17 @@ class TerminalFrame {
 
     int width() const { return width_; }
     int height() const { return height_; }
-    // Rows and columns count from 0.
-    const TerminalCell& at(int row, int column) const;
-    TerminalCell& at(int row, int column);
+    // Rows and columns count from 0. Here, not in the source file: a move looks up two
+    // cells, and a call for each would cost more than the lookup.
+    const TerminalCell& at(int row, int column) const { return cells_[index(row, column)]; }
+    TerminalCell& at(int row, int column) { return cells_[index(row, column)]; }
 
   private:
+    std::size_t index(int row, int column) const {
+        return static_cast<std::size_t>(row) * static_cast<std::size_t>(width_) +
+               static_cast<std::size_t>(column);
+    }
+
     int width_ = 0;
     int height_ = 0;
     std::vector<TerminalCell> cells_;
@@ -79,7 +86,8 @@ class FrameEncoder {
     void invalidate();
 
   private:
-    class CellBytes;
+    template <std::size_t capacity>
+    class Bytes;
     struct Glyph {
         std::array<char, 4> bytes{};
         std::uint8_t size = 0;
@@ -93,9 +101,14 @@ class FrameEncoder {
     void send_screen_cell(const TextScreen& screen, int row, int column, std::string& out);
     // Sends `cell` at (row, column) where the terminal shows something else.
     void send(std::string& out, int row, int column, const TerminalCell& cell);
-    void move_to(CellBytes& out, int row, int column);
+    // The bytes that put `cell` at (row, column), into `out`, which has room for them.
+    template <std::size_t capacity>
+    void encode(Bytes<capacity>& out, int row, int column, const TerminalCell& cell);
+    template <std::size_t capacity>
+    void move_to(Bytes<capacity>& out, int row, int column);
     // Leaves the colours alone where they stay.
-    void set_colours(CellBytes& out, const TerminalCell& cell);
+    template <std::size_t capacity>
+    void set_colours(Bytes<capacity>& out, const TerminalCell& cell);
 
     // The bytes of each code page 437 byte's glyph in the terminal's encoding.
     std::array<Glyph, 256> glyphs_{};

@@ -1,12 +1,13 @@
 """joypad playing recordings into joydemo, and recording what it sends."""
 
 import os
+import select
 import subprocess
 import time
 import unittest
 
 from base_cases import FIXTURES, JoypadTest, program_path
-from js_event import js_records
+from js_event import JS_EVENT_AXIS, JS_EVENT_BUTTON, RECORD_SIZE, js_record, js_records
 from screens import wait_status
 from session_script import write_session_script
 from tmux_pane import TmuxServer, wait_for
@@ -29,6 +30,44 @@ class Replay(JoypadTest):
         self.assertEqual((joypad.returncode, err), (0, ""))
         self.assertIn(f"JOYDEMO_DEVICE={self.fifo} {program_path('joydemo')}", out)
         self.assertFalse(os.path.exists(self.fifo))
+
+    def test_a_burst_at_one_moment_reaches_a_slow_reader_whole(self):
+        # Records of one time stamp go out in one batch, here more than two pipes full; a
+        # reader that lags at first makes the replay wait for room, and the last of the
+        # burst is still in the pipe when the centred stick follows.
+        burst = b"".join(js_record(5000, (i % 30000) + 1, JS_EVENT_AXIS if i % 3 else
+                                   JS_EVENT_BUTTON, i % 2) for i in range(20000))
+        recording = os.path.join(self.work_dir, "burst.js")
+        with open(recording, "wb") as target:
+            target.write(burst)
+        joypad = subprocess.Popen([self.joypad, "--replay", recording, self.fifo],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: joypad.poll() is None and joypad.kill())
+        wait_for(lambda: os.path.exists(self.fifo), "the FIFO")
+        reader = os.open(self.fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.addCleanup(os.close, reader)
+        received = bytearray()
+        deadline = time.monotonic() + 60
+        reads = 0
+        while time.monotonic() < deadline:
+            if not select.select([reader], [], [], 1.0)[0]:
+                continue
+            reads += 1
+            if reads < 100:
+                time.sleep(0.002)
+            chunk = os.read(reader, 512)
+            if not chunk:
+                break
+            received.extend(chunk)
+        _, err = joypad.communicate(timeout=60)
+        self.assertEqual((joypad.returncode, err), (0, ""))
+        snapshot = 4 * RECORD_SIZE
+        self.assertEqual(len(received), snapshot + len(burst) + snapshot)
+        self.assertEqual(bytes(received[snapshot:snapshot + len(burst)]), burst,
+                         "every record of the burst, in order")
+        self.assertEqual([value for _, value, _, _ in js_records(bytes(received[-snapshot:]))],
+                         [0, 0, 0, 0], "the centred stick after the burst")
 
     def test_broken_recording_named_sends_nothing(self):
         os.mkfifo(self.fifo, 0o600)

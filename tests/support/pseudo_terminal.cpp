@@ -88,7 +88,7 @@ bool sleeps_reading_terminal(pid_t pid) {
 
 }  // namespace
 
-TerminalEnds open_terminal() {
+TerminalEnds open_terminal(unsigned short columns, unsigned short rows) {
     TerminalEnds ends;
     ends.controller.reset(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!ends.controller || grantpt(ends.controller.get()) != 0 ||
@@ -104,8 +104,8 @@ TerminalEnds open_terminal() {
         throw_system_error(std::string("open ") + name);
     }
     winsize size{};
-    size.ws_col = terminal_columns;
-    size.ws_row = terminal_rows;
+    size.ws_col = columns;
+    size.ws_row = rows;
     if (ioctl(ends.terminal.get(), TIOCSWINSZ, &size) != 0) {
         throw_system_error("setting the terminal's size");
     }
@@ -160,7 +160,7 @@ ProgramOnTerminal start_on_terminal(const TerminalSpawn& spawn) {
     std::vector<std::string> arguments{spawn.program};
     arguments.insert(arguments.end(), spawn.args.begin(), spawn.args.end());
     auto argv = exec_pointers(arguments);
-    TerminalEnds ends = open_terminal();
+    TerminalEnds ends = open_terminal(spawn.columns, spawn.rows);
 
     ProgramOnTerminal program;
     program.pid = fork();

@@ -28,8 +28,10 @@ struct TerminalEnds {
     suite::UniqueFd terminal;
 };
 
-// A new terminal of 80x25 in the kernel's default mode (canonical, echo on).
-TerminalEnds open_terminal();
+// A new terminal of 80x25, or the size given, in the kernel's default mode (canonical,
+// echo on).
+TerminalEnds open_terminal(unsigned short columns = terminal_columns,
+                           unsigned short rows = terminal_rows);
 
 // The parts of two terminal modes that the terminal acts on.
 bool same_mode(const termios& a, const termios& b);
@@ -71,6 +73,8 @@ struct TerminalSpawn {
     // Output modes (c_oflag bits such as ONLCR or OPOST) switched off before the program
     // starts.
     tcflag_t cleared_output_modes = 0;
+    unsigned short columns = terminal_columns;
+    unsigned short rows = terminal_rows;
 };
 // NOLINTEND(readability-redundant-member-init)
 
@@ -81,7 +85,7 @@ struct ProgramOnTerminal {
     pid_t pid = -1;
 };
 
-// Starts the program with a new terminal (80x25, canonical mode, echo on) as its
+// Starts the program with a new terminal (its size, canonical mode, echo on) as its
 // controlling terminal and its standard input, output and error, in a session of its
 // own. A program that cannot be executed ends with status 127 and says so on the
 // terminal.
