@@ -175,6 +175,19 @@ StickPlace fifo_stick(const std::string& path) {
     return StickPlace{path, feed, false};
 }
 
+// `spawn` started on a terminal of its own as `subject`'s process, or the bench ends.
+void start_subject(Subject& subject, const test_support::TerminalSpawn& spawn) {
+    try {
+        test_support::ProgramOnTerminal started = test_support::start_on_terminal(spawn);
+        subject.pid = started.pid;
+        subject.terminal = std::move(started.controller);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n",
+                     subject.name.c_str(), error.what());
+        std::exit(1);
+    }
+}
+
 // The program on a terminal of its own, as from a terminal window, through strace with
 // --count-calls.
 Subject start(const std::string& name, const std::string& program, const StickPlace& stick,
@@ -197,15 +210,7 @@ Subject start(const std::string& name, const std::string& program, const StickPl
     subject.calls_file = calls_file;
     subject.stick = stick.feed;
     subject.event_device = stick.event_device;
-    try {
-        test_support::ProgramOnTerminal started = test_support::start_on_terminal(spawn);
-        subject.pid = started.pid;
-        subject.terminal = std::move(started.controller);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n", name.c_str(),
-                     error.what());
-        std::exit(1);
-    }
+    start_subject(subject, spawn);
     return subject;
 }
 
@@ -214,20 +219,11 @@ Subject start_reader(const std::string& name, const std::string& program, const 
                      const Options& options) {
     Subject subject;
     subject.name = name;
-    try {
-        test_support::ProgramOnTerminal started =
-            test_support::start_on_terminal({.program = program,
-                                             .args = {node},
-                                             .env = {"LC_ALL=C.UTF-8"},
-                                             .columns = options.columns,
-                                             .rows = options.rows});
-        subject.pid = started.pid;
-        subject.terminal = std::move(started.controller);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "joydemo_bench: starting %s on a pseudo-terminal: %s\n", name.c_str(),
-                     error.what());
-        std::exit(1);
-    }
+    start_subject(subject, {.program = program,
+                            .args = {node},
+                            .env = {"LC_ALL=C.UTF-8"},
+                            .columns = options.columns,
+                            .rows = options.rows});
     return subject;
 }
 
