@@ -374,23 +374,15 @@ class JoypadSteps(PadBesideDemo):
         self.calibrate()
         wait_for(lambda: self.figure() == (10, 20), "the figure", on_timeout=self.demo.dump)
         at = (10, 20)
-        lost = 0
         for key, (down, right) in (("S-Right", (0, 1)), ("S-Right", (0, 1)),
                                    ("S-Right", (0, 1)), ("S-Down", (1, 0)),
                                    ("S-Down", (1, 0)), ("S-Left", (0, -1))):
             goal = (at[0] + down, at[1] + right)
             self.pad.send_keys(key)
-            try:
-                wait_for(lambda: self.figure() == goal, f"the figure at {goal}", timeout_s=3.0)
-            except ConditionTimeout:
-                # A step that joydemo's button poll took moves nothing (about one in
-                # fifty); it is taken again, but never more than once in the test.
-                self.assertEqual(self.figure(), at, self.demo.dump())
-                lost += 1
-                self.assertLessEqual(lost, 1, self.demo.dump())
-                self.pad.send_keys(key)
-                wait_for(lambda: self.figure() == goal, f"the figure at {goal}",
-                         on_timeout=self.demo.dump)
+            # Every step moves exactly one cell: one that moved none, or two, never
+            # shows the figure at the goal.
+            wait_for(lambda: self.figure() == goal, f"the figure at {goal}",
+                     on_timeout=self.demo.dump)
             at = goal
         # It stands mid-screen: a fire press (a colour change) later it is still there,
         # where a figure left running would have reached an edge long since.
