@@ -13,7 +13,7 @@ from js_event import FifoReader, js_records
 from screens import (CONFIRMATION, LOWER_RIGHT, calibration_screen, help_rows, status_line,
                      wait_status)
 from session_script import write_session_script, BEFORE, AFTER
-from tmux_pane import ConditionTimeout, TmuxServer, wait_for
+from tmux_pane import TmuxServer, wait_for
 from virtual_stick import PRESS_S
 
 
