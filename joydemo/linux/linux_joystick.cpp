@@ -68,7 +68,8 @@ JoystickState LinuxJoystick::sample() {
         if (!watched_and_quiet_ || wake_fd() < 0 ||
             (next_look != std::chrono::nanoseconds::max() && clock_.now() >= next_look)) {
             const SourceRead read = read_source();
-            watching_ = (read.drained || read.loss != SourceRead::Loss::none) && !read.news;
+            ran_dry_ = read.drained || read.loss != SourceRead::Loss::none;
+            watching_ = ran_dry_ && !read.news;
             if (woken_ && read.fruitless && read.loss == SourceRead::Loss::none) {
                 paused_ = true;
                 paused_until_ = clock_.now() + fruitless_wake_pause;
@@ -81,9 +82,15 @@ JoystickState LinuxJoystick::sample() {
 }
 
 std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
-    // Unwatched, or woken and not read yet, nothing would say when it changes.
-    if (source_ && (!watching_ || woken_)) {
+    // Woken and not read yet, or unread records left over, nothing would say when it
+    // changes. A device that ran dry after records is watched from here on: the program
+    // asks because it is about to sleep until the stick changes, and a pad that reports
+    // all the time while it rests must wake it once a report, not once a sample.
+    if (source_ && (woken_ || (!watching_ && !ran_dry_))) {
         return std::chrono::nanoseconds::min();
+    }
+    if (source_) {
+        watching_ = true;
     }
     if (!source_) {
         return next_open_attempt_;

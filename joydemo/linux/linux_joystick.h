@@ -14,7 +14,9 @@
 // of one push reach the program's samples one lot at a time, however the waits fall. A
 // sample right after a wait that found the device quiet reads nothing. While records keep
 // coming (a stick in motion sends some every sample) the device is not watched: the next
-// sample reads them, and the wait in between ends on time alone, once. A device that never
+// sample reads them, and the wait in between ends on time alone, once; a program that goes
+// to sleep until the stick changes watches it again, so that a pad that reports all the
+// time while it rests wakes it once a report, not once a sample. A device that never
 // runs dry is read a bounded amount per sample and not watched either, so it cannot keep
 // the clock from sleeping; and one that wakes the clock and then gives not even a record
 // (its poll says readable, its read says EAGAIN, or it gives a byte at a time) is not
@@ -80,6 +82,9 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     // and took nothing, or lost it. Not so after records (more follow within a sample) or
     // a read that stopped at the bound.
     bool watching_ = false;
+    // The last read took all there was (or lost the device), so that a wait that watches
+    // it will say when more comes.
+    bool ran_dry_ = false;
     // The device woke the clock since the last sample.
     bool woken_ = false;
     // A wake gave nothing: the device is not watched until `paused_until_`.

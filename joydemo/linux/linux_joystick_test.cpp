@@ -371,8 +371,8 @@ class JoystickWake : public JoystickFiles {
 };
 
 // A wake says that something came; the sample reads it. A stick that gave records is in
-// motion, with more to come within a sample: the next sample reads them rather than a
-// wake in between, until one finds nothing and the device is watched again.
+// motion, with more to come within a sample: the waits between samples leave it out, until
+// the program goes to sleep until the stick changes, which watches it again.
 TEST_F(JoystickWake, AWakeLeavesTheReadToTheSampleAndAStickInMotionIsReadEverySample) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
@@ -386,13 +386,21 @@ TEST_F(JoystickWake, AWakeLeavesTheReadToTheSampleAndAStickInMotionIsReadEverySa
     EXPECT_LE(joystick.unchanged_until(), clock_.current());
     send(record(JS_EVENT_BUTTON, 1, 1));  // comes in before the sample point
     EXPECT_EQ(joystick.sample().buttons, (std::array<bool, 4>{true, true, false, false}));
-    EXPECT_EQ(joystick.wake_fd(), -1);
-    EXPECT_LE(joystick.unchanged_until(), clock_.current());
+    EXPECT_EQ(joystick.wake_fd(), -1) << "watched between samples while in motion";
 
-    // The sample that finds nothing watches it again.
-    joystick.sample();
-    EXPECT_GE(joystick.wake_fd(), 0);
+    // About to sleep: watched from here on.
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+    EXPECT_GE(joystick.wake_fd(), 0);
+
+    // A pad that keeps reporting at rest wakes a sleeping program once a report.
+    for (int report = 0; report < 3; ++report) {
+        send(record(JS_EVENT_BUTTON, 0, 1) + record(JS_EVENT_BUTTON, 1, 1));
+        joystick.on_wake();
+        EXPECT_LE(joystick.unchanged_until(), clock_.current());
+        joystick.sample();
+        EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+        EXPECT_GE(joystick.wake_fd(), 0);
+    }
 }
 
 // The records of a push go to the samples one bound's lot at a time, whatever wakes came
