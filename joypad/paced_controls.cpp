@@ -1,5 +1,7 @@
 #include "joypad/paced_controls.h"
 
+#include <algorithm>
+
 namespace joypad {
 
 Command PacedControls::take(const terminal::Token& token, Time now) {
