@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "joydemo/facilities/system_tick.h"
@@ -201,10 +202,8 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     // A tick that began since the last poll is polled with the sample taken below.
     codes_read_since_poll_ = 0;
     present();
-    std::chrono::nanoseconds now = finish_window().value_or(std::chrono::nanoseconds::min());
-    if (now == std::chrono::nanoseconds::min()) {
-        now = devices_.clock.now();
-    }
+    const std::optional<std::chrono::nanoseconds> window_ended = finish_window();
+    std::chrono::nanoseconds now = window_ended ? *window_ended : devices_.clock.now();
     // The sample that a window's end or the sleep below kept for this pass, else one now.
     JoystickState sample = pass_sample_ ? *pass_sample_ : sample_at(now);
     pass_sample_.reset();
