@@ -86,15 +86,13 @@ std::chrono::nanoseconds LinuxJoystick::unchanged_until() {
     // changes. A device that ran dry after records is watched from here on: the program
     // asks because it is about to sleep until the stick changes, and a pad that reports
     // all the time while it rests must wake it once a report, not once a sample.
-    if (source_ && (woken_ || (!watching_ && !ran_dry_))) {
-        return std::chrono::nanoseconds::min();
-    }
-    if (source_) {
-        watching_ = true;
-    }
     if (!source_) {
         return next_open_attempt_;
     }
+    if (woken_ || (!watching_ && !ran_dry_)) {
+        return std::chrono::nanoseconds::min();
+    }
+    watching_ = true;
     return paused_ ? std::min(paused_until_, source_->next_look()) : source_->next_look();
 }
 
