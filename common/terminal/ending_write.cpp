@@ -13,6 +13,30 @@
 #include "common/write_all.h"
 
 namespace terminal {
+namespace {
+
+// The wait for room on `fd`: with the requests held off but for the wait itself, so that
+// none can come between the look at the flag and the wait, which could otherwise wait for
+// good on a terminal whose output is stopped. Gives whether to watch the input on. Apart
+// from the writes, whose frame it would otherwise weigh down: a frame the terminal takes
+// at once never comes here.
+[[gnu::noinline]] bool wait_for_room(int fd, const EndRequest& end, int input_fd, bool watch_input,
+                                     const std::function<bool()>& take_input) {
+    sigset_t previous;
+    ::sigprocmask(SIG_BLOCK, &end.signals, &previous);
+    std::array<pollfd, 2> watched{{{fd, POLLOUT, 0}, {input_fd, POLLIN, 0}}};
+    int ready = 0;
+    if (*end.noted == 0) {
+        ready = ::ppoll(watched.data(), watch_input ? 2 : 1, nullptr, &previous);
+    }
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
+    if (ready > 0 && watch_input && watched[1].revents != 0) {
+        return take_input();
+    }
+    return watch_input;
+}
+
+}  // namespace
 
 bool write_all_until_ended(int fd, std::string_view bytes, const EndRequest& end, int input_fd,
                            const std::function<bool()>& take_input) {
@@ -36,20 +60,7 @@ bool write_all_until_ended(int fd, std::string_view bytes, const EndRequest& end
             errno = count == 0 ? EIO : write_error;
             return false;
         }
-        // The wait: with the requests held off but for the wait itself, so that none can
-        // come between the look at the flag and the wait, which could otherwise wait for
-        // good on a terminal whose output is stopped.
-        sigset_t previous;
-        ::sigprocmask(SIG_BLOCK, &end.signals, &previous);
-        std::array<pollfd, 2> watched{{{fd, POLLOUT, 0}, {input_fd, POLLIN, 0}}};
-        int ready = 0;
-        if (*end.noted == 0) {
-            ready = ::ppoll(watched.data(), watch_input ? 2 : 1, nullptr, &previous);
-        }
-        ::sigprocmask(SIG_SETMASK, &previous, nullptr);
-        if (ready > 0 && watch_input && watched[1].revents != 0) {
-            watch_input = take_input();
-        }
+        watch_input = wait_for_room(fd, end, input_fd, watch_input, take_input);
     }
     return true;
 }

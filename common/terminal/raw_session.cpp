@@ -511,9 +511,8 @@ bool RawSession::write(std::string_view bytes) {
                    ? write_all_within(output_fd_, bytes, ending_write_budget_left_ms())
                    : write_all(output_fd_, bytes);
     }
-    // The set is the same for every write: made once, not at every frame.
-    static const sigset_t signals = handled_signals();
-    const EndRequest end{.noted = &state.noted_signal, .signals = signals};
+    // The request is the same for every write: made once, not at every frame.
+    static const EndRequest end{.noted = &state.noted_signal, .signals = handled_signals()};
     return write_all_until_ended(waiting_output_.get(), bytes, end, input_fd_, take_input_);
 }
 

@@ -40,8 +40,10 @@ class Clock {
     virtual ~Clock() = default;
     virtual std::chrono::nanoseconds now() = 0;
     // Returns at `deadline` or later; may return early when a key, a joystick record or
-    // a signal arrives, so that callers re-check what they wait for.
-    virtual void wait_until(std::chrono::nanoseconds deadline) = 0;
+    // a signal arrives, so that callers re-check what they wait for. `now` is what `now()`
+    // gave a moment ago: every caller has just read it, and the wait is reckoned from it
+    // rather than from a reading of its own.
+    virtual void wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) = 0;
     // Where a deadline had passed before the wait began: looks at what a wait watches
     // without waiting, so that the devices' next looks find their answers as after a
     // wait. The default knows of nothing to look at.

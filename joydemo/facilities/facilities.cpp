@@ -104,6 +104,14 @@ bool Facilities::poll_would_change_table(const JoystickState& state) const {
 
 void Facilities::reading_operation() {
     codes_read_since_poll_ = 0;
+    button_read_time_.reset();
+}
+
+std::chrono::nanoseconds Facilities::button_read_time() {
+    if (!button_read_time_) {
+        button_read_time_ = devices_.clock.now();
+    }
+    return *button_read_time_;
 }
 
 void Facilities::other_operation() {
@@ -122,7 +130,8 @@ std::chrono::nanoseconds Facilities::sleep_while_joystick_still(NextLook next_lo
         // A device that has to be looked at (one that is missing) is looked at where
         // the loop would look anyway, so that the look costs one wakeup, not two.
         sleep_until(still_until - now < longest_still_sleep ? next_look(still_until)
-                                                            : now + longest_still_sleep);
+                                                            : now + longest_still_sleep,
+                    now);
         // A resize or a stop and continue asks for the screen again while nothing else
         // happens.
         present();
@@ -132,7 +141,9 @@ std::chrono::nanoseconds Facilities::sleep_while_joystick_still(NextLook next_lo
 void Facilities::present() {
     if (screen_mode_set_) {
         devices_.display.present(screen_);
-        screen_.caught_up();
+        if (screen_.anything_changed()) {
+            screen_.caught_up();
+        }
     }
 }
 
@@ -144,18 +155,20 @@ bool Facilities::wait_until(std::chrono::nanoseconds deadline) {
 bool Facilities::wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds& now) {
     bool waited = false;
     while (now < deadline) {
-        sleep_until(deadline);
+        sleep_until(deadline, now);
         waited = true;
         now = devices_.clock.now();
     }
     return waited;
 }
 
-void Facilities::sleep_until(std::chrono::nanoseconds deadline) {
+void Facilities::sleep_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) {
     ++input_moment_;
-    // What was kept for the next pass is out of date after a wait.
+    // What was kept for the next pass, and the time of the button reads, are out of date
+    // after a wait.
     pass_sample_.reset();
-    devices_.clock.wait_until(deadline);
+    button_read_time_.reset();
+    devices_.clock.wait_until(deadline, now);
 }
 
 void Facilities::wait_for_tone() {
@@ -203,7 +216,9 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     codes_read_since_poll_ = 0;
     present();
     const std::optional<std::chrono::nanoseconds> window_ended = finish_window();
-    std::chrono::nanoseconds now = window_ended ? *window_ended : devices_.clock.now();
+    // Right after the pass's button reads, the time they used is the time here too.
+    std::chrono::nanoseconds now = window_ended ? *window_ended : button_read_time();
+    button_read_time_.reset();
     // The sample that a window's end or the sleep below kept for this pass, else one now.
     JoystickState sample = pass_sample_ ? *pass_sample_ : sample_at(now);
     pass_sample_.reset();
@@ -295,8 +310,10 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     // window still open ends, with its sample and its tick's poll.
     present();
     // A window that ends here polled the tick with its sample a moment ago.
-    if (!finish_window()) {
-        run_pending_tick();
+    if (const std::optional<std::chrono::nanoseconds> window_ended = finish_window()) {
+        button_read_time_ = window_ended;
+    } else if (triggers_enabled_) {
+        run_pending_tick(button_read_time());
     }
     const auto index = static_cast<std::size_t>(code);
     const auto bit = static_cast<std::uint8_t>(1u << index);
@@ -306,18 +323,25 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     // either: the wait sleeps until the joystick changes, then until the tick that
     // would have seen that first.
     if ((codes_read_since_poll_ & bit) != 0) {
+        const std::chrono::nanoseconds now = devices_.clock.now();
         const std::chrono::nanoseconds next_tick =
-            system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1);
-        if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
+            system_tick::tick_start(system_tick::tick_at(now) + 1);
+        if (triggers_enabled_ && now >= next_tick_start_) {
+            // The tick turned during the run of reads that went by one time: its poll is
+            // what the wait would wait for.
+            button_read_time_ = now;
+        } else if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
             const std::chrono::nanoseconds changed =
                 sleep_while_joystick_still([next_tick](std::chrono::nanoseconds time) {
                     return std::max(next_tick, next_tick_boundary(time));
                 });
             wait_until(std::max(next_tick, next_tick_boundary(changed)));
         } else {
-            sleep_until(next_tick);
+            sleep_until(next_tick, now);
         }
-        run_pending_tick();
+        if (triggers_enabled_) {
+            run_pending_tick(button_read_time());
+        }
     }
     const std::uint8_t value = buttons_[index];
     if (index % 2 == 0) {
@@ -438,7 +462,8 @@ std::uint8_t Facilities::wait_key() {
         }
         // The real clock wakes early for a key; the tick bounds how late a lone Escape,
         // which only its time-out completes, is noticed.
-        sleep_until(system_tick::tick_start(system_tick::tick_at(devices_.clock.now()) + 1));
+        const std::chrono::nanoseconds now = devices_.clock.now();
+        sleep_until(system_tick::tick_start(system_tick::tick_at(now) + 1), now);
         other_operation();
         run_pending_tick();
         present();

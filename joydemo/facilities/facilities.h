@@ -95,6 +95,12 @@ class Facilities {
     void run_pending_tick();
     // The same at `now`, a time just read.
     void run_pending_tick(std::chrono::nanoseconds now);
+    // The time a read of the buttons (or of axis 0 right after them) goes by: the one the
+    // read before it used, where nothing but button reads came since, else the clock's.
+    // Such a run of reads takes microseconds and ends in a wait within 16 reads (a code
+    // read again waits for the next tick), so one reading serves the pass's reads: the
+    // second button's poll is the first one's, as if both came in the same instant.
+    std::chrono::nanoseconds button_read_time();
     // Every operation starts here: marks that something other than a button read
     // happened. An operation that may change what the program shows or does also marks
     // the pass as active; reading the stick and making a character's text do not.
@@ -128,8 +134,8 @@ class Facilities {
     // The same from `now`, a time just read; leaves in it the time last read, at or after
     // `deadline`.
     bool wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds& now);
-    // One wait of the clock, which may end early.
-    void sleep_until(std::chrono::nanoseconds deadline);
+    // One wait of the clock from `now`, a time just read, which may end early.
+    void sleep_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now);
     void wait_for_tone();
     [[noreturn]] void finish(int status);
     void check_range(int value, int lowest, int highest, const Where& where);
@@ -154,6 +160,8 @@ class Facilities {
     // Button codes read since the last poll with nothing else in between; reading one of
     // them again cannot give anything new before the next tick.
     std::uint8_t codes_read_since_poll_ = 0;
+    // The time the last read of the buttons went by, while nothing else came since.
+    std::optional<std::chrono::nanoseconds> button_read_time_;
 
     std::chrono::nanoseconds tone_end_{0};
 

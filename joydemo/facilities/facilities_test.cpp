@@ -69,8 +69,30 @@ TEST_F(FacilitiesTest, ButtonsReadUpUntilTheFirstTickAfterEnablingTriggers) {
     facilities.clear_screen();  // another operation between the reads: no waiting
     EXPECT_EQ(facilities.read_trigger(5), 0);
     clock.advance_to(tick(4));
+    facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), -1);
     EXPECT_EQ(facilities.read_trigger(5), -1);
+}
+
+// Reads of the buttons one right after another take microseconds: they go by the time the
+// first one read, so the second sees the poll the first saw even where the tick turned in
+// between. Another operation, or a wait, reads the clock again.
+TEST_F(FacilitiesTest, ButtonReadsOneAfterAnotherGoByTheFirstOnesTime) {
+    facilities.enable_triggers();
+    press(true, true);
+    clock.advance_to(tick(1) - nanoseconds{1});
+    EXPECT_EQ(facilities.read_trigger(1), 0);
+    clock.advance_to(tick(1));
+    EXPECT_EQ(facilities.read_trigger(5), 0);
+    facilities.locate(1, 1);
+    EXPECT_EQ(facilities.read_trigger(5), -1);
+
+    press(false, false);
+    clock.advance_to(tick(2));
+    EXPECT_EQ(facilities.read_trigger(1), -1);  // the same time as the read of code 5
+    // Code 1 again reads the clock: the tick that turned meanwhile is polled, no wait.
+    EXPECT_EQ(facilities.read_trigger(1), 0);
+    EXPECT_EQ(clock.now(), tick(2));
 }
 
 TEST_F(FacilitiesTest, ButtonsShowWhatTheLastTickSaw) {
@@ -101,6 +123,7 @@ TEST_F(FacilitiesTest, LatchesKeepAPressUntilAnEvenCodeReadsThem) {
     facilities.read_trigger(3);  // the poll of tick 1 sees the press
     press(false, false);
     clock.advance_to(tick(2));
+    facilities.clear_screen();
     EXPECT_EQ(facilities.read_trigger(1), 0);   // state: up again
     EXPECT_EQ(facilities.read_trigger(0), -1);  // latch: was down
     facilities.clear_screen();

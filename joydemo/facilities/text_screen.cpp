@@ -5,7 +5,7 @@
 
 namespace joydemo {
 
-void TextScreen::put(int row, int column, Cell cell) {
+inline void TextScreen::put(int row, int column, Cell cell) {
     const auto index = static_cast<std::size_t>((row - 1) * columns + (column - 1));
     if (cells_[index] == cell) {
         return;
@@ -39,6 +39,17 @@ void TextScreen::caught_up() {
 }
 
 void TextScreen::print_text(std::string_view text) {
+    // One byte that lands before the last column, as every cell of a figure's move does:
+    // no line to start and no wrap to hold.
+    if (text.size() == 1 && !wrap_held_ && column_ < columns) {
+        put(row_, column_, Cell{static_cast<std::uint8_t>(text[0]), colour_});
+        ++column_;
+        return;
+    }
+    print_any_text(text);
+}
+
+void TextScreen::print_any_text(std::string_view text) {
     if (text.empty()) {
         return;
     }

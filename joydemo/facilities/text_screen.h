@@ -104,6 +104,9 @@ class TextScreen {
     }
 
   private:
+    // print_text's every other case, apart so that the one byte's case stays as lean as
+    // the figure's moves need it.
+    [[gnu::noinline]] void print_any_text(std::string_view text);
     void put(int row, int column, Cell cell);
     void mark_every_cell();
     void scroll();

@@ -100,7 +100,7 @@ class JoystickFiles : public ::testing::Test {
         ASSERT_EQ(write(writer_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
     void let_pass(std::chrono::nanoseconds duration) {
-        clock_.wait_until(clock_.current() + duration);
+        clock_.wait_until(clock_.current() + duration, clock_.current());
     }
 
     test_support::TemporaryDirectory directory_;

@@ -23,8 +23,8 @@ std::chrono::nanoseconds MonotonicClock::now() {
     return system_now() - start_;
 }
 
-void MonotonicClock::wait_until(std::chrono::nanoseconds deadline) {
-    const std::chrono::nanoseconds remaining = deadline - now();
+void MonotonicClock::wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) {
+    const std::chrono::nanoseconds remaining = deadline - now;
     if (remaining <= std::chrono::nanoseconds::zero()) {
         return;
     }

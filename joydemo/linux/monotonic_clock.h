@@ -20,7 +20,7 @@ class MonotonicClock final : public Clock {
     }
 
     std::chrono::nanoseconds now() override;
-    void wait_until(std::chrono::nanoseconds deadline) override;
+    void wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) override;
     void look_without_waiting() override;
 
   private:

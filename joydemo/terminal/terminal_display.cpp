@@ -96,6 +96,10 @@ void TerminalDisplay::present(const TextScreen& screen) {
     if (session_.take_repaint_request() || width_ == 0) {
         session_.size(width_, height_);
         encoder_.invalidate();
+    } else if (!screen.anything_changed()) {
+        // Most calls: a read of the buttons or the stick that follows the pass's one
+        // present has nothing to send.
+        return;
     }
     // The buffer keeps its memory from one present to the next: a pass of the figure
     // loop allocates nothing.

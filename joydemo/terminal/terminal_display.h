@@ -61,8 +61,9 @@ class TerminalDisplay final : public Display {
     // pipe; a write that fails there ends the program.
     void write_stream(std::string_view bytes);
     // The end after a write to standard output that failed: the terminal put back, the
-    // line on standard error, where a dead terminal may lose it too.
-    void end_for_lost_output();
+    // line on standard error, where a dead terminal may lose it too. Cold: kept out of
+    // `present`, which runs several times a pass and would otherwise carry its frame.
+    [[gnu::cold]] void end_for_lost_output();
 
     TerminalSession& session_;
     TextEncoding encoding_;

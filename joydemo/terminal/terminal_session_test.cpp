@@ -196,7 +196,7 @@ TEST(TerminalKeyboard, KeysFromAPipeUntilItsEnd) {
     EXPECT_EQ(keyboard.take_key(), std::nullopt);  // the Escape may begin a sequence
     EXPECT_TRUE(keyboard.take_break_request());
     EXPECT_FALSE(keyboard.take_break_request());
-    clock.wait_until(PcKeyDecoder::escape_timeout);
+    clock.wait_until(PcKeyDecoder::escape_timeout, clock.current());
     EXPECT_EQ(keyboard.take_key(), 27);
     EXPECT_FALSE(keyboard.input_ended());
     EXPECT_EQ(keyboard.wake_fd(), ends[0]);

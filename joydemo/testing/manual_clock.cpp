@@ -7,7 +7,7 @@ std::chrono::nanoseconds ManualClock::now() {
     return now_;
 }
 
-void ManualClock::wait_until(std::chrono::nanoseconds deadline) {
+void ManualClock::wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds /*now*/) {
     ++waits_;
     if (deadline <= now_) {
         note_poll();

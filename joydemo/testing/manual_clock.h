@@ -29,7 +29,8 @@ class ManualClock final : public Clock {
         : limit_(limit) {}
 
     std::chrono::nanoseconds now() override;
-    void wait_until(std::chrono::nanoseconds deadline) override;
+    // Jumps to `deadline` from its own time: the one the program gives is what it read.
+    void wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) override;
 
     // The time without counting as a question of the program (for the other fakes).
     std::chrono::nanoseconds current() const { return now_; }

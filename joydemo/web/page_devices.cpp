@@ -73,14 +73,13 @@ std::chrono::nanoseconds PageClock::now() {
     return from_ms(page_now_ms() - start_ms_);
 }
 
-void PageClock::wait_until(std::chrono::nanoseconds deadline) {
+void PageClock::wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) {
     // Compared before the difference is taken, which a deadline far in the past would
     // overflow.
-    const std::chrono::nanoseconds current = now();
-    if (deadline <= current) {
+    if (deadline <= now) {
         return;
     }
-    const double remaining_ms = static_cast<double>((deadline - current).count()) / 1e6;
+    const double remaining_ms = static_cast<double>((deadline - now).count()) / 1e6;
     wait_for(remaining_ms > longest_timed_wait_ms ? std::numeric_limits<double>::infinity()
                                                   : remaining_ms);
 }

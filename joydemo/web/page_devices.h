@@ -23,7 +23,7 @@ class PageClock final : public Clock {
     explicit PageClock(std::function<void()> second_break);
 
     std::chrono::nanoseconds now() override;
-    void wait_until(std::chrono::nanoseconds deadline) override;
+    void wait_until(std::chrono::nanoseconds deadline, std::chrono::nanoseconds now) override;
     void look_without_waiting() override;
 
   private:
