@@ -217,7 +217,7 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     present();
     const std::optional<std::chrono::nanoseconds> window_ended = finish_window();
     // Right after the pass's button reads, the time they used is the time here too.
-    std::chrono::nanoseconds now = window_ended ? *window_ended : button_read_time();
+    const std::chrono::nanoseconds now = window_ended ? *window_ended : button_read_time();
     button_read_time_.reset();
     // The sample that a window's end or the sleep below kept for this pass, else one now.
     JoystickState sample = pass_sample_ ? *pass_sample_ : sample_at(now);
@@ -237,29 +237,7 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     // have seen the change first. The button polls left out would have seen the buttons
     // as they are, which leaves their bytes as they are.
     if (idle_pass_.end_pass(sample) && !(triggers_enabled_ && poll_would_change_table(sample))) {
-        for (;;) {
-            const std::chrono::nanoseconds changed =
-                sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
-                    return next_on_timeline(sample_end_, period, time);
-                });
-            const std::chrono::nanoseconds point = next_on_timeline(sample_end_, period, changed);
-            if (triggers_enabled_ && point > sample_end_) {
-                const std::chrono::nanoseconds last_left_out =
-                    point - std::max(period, std::chrono::nanoseconds{1});
-                set_last_poll_tick(std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
-            }
-            sample_end_ = point;
-            now = devices_.clock.now();
-            wait_for_window_end(now);
-            const JoystickState fresh = sample_at(now);
-            // A wake that brought no change (a record that repeats the state, a look at a
-            // missing stick) leaves the passes as they were.
-            if (fresh != sample || (triggers_enabled_ && poll_would_change_table(fresh))) {
-                pass_sample_ = fresh;
-                break;
-            }
-            sample_end_ = point + period;
-        }
+        leave_out_idle_passes(sample);
         // This pass is the last of those left out; the next one reads the buttons the
         // fresh sample's poll left and the stick of that sample, at once, so that what
         // it does goes out right after the change.
@@ -269,6 +247,33 @@ std::int16_t Facilities::read_stick(std::int16_t axis, Where where) {
     axes_ = sample.axes;
     window_open_ = true;
     return axes_[0];
+}
+
+void Facilities::leave_out_idle_passes(const JoystickState& sample) {
+    const std::chrono::nanoseconds period = settings_.sample_duration;
+    for (;;) {
+        const std::chrono::nanoseconds changed =
+            sleep_while_joystick_still([this, period](std::chrono::nanoseconds time) {
+                return next_on_timeline(sample_end_, period, time);
+            });
+        const std::chrono::nanoseconds point = next_on_timeline(sample_end_, period, changed);
+        if (triggers_enabled_ && point > sample_end_) {
+            const std::chrono::nanoseconds last_left_out =
+                point - std::max(period, std::chrono::nanoseconds{1});
+            set_last_poll_tick(std::max(last_poll_tick_, system_tick::tick_at(last_left_out)));
+        }
+        sample_end_ = point;
+        std::chrono::nanoseconds now = devices_.clock.now();
+        wait_for_window_end(now);
+        const JoystickState fresh = sample_at(now);
+        // A wake that brought no change (a record that repeats the state, a look at a
+        // missing stick) leaves the passes as they were.
+        if (fresh != sample || (triggers_enabled_ && poll_would_change_table(fresh))) {
+            pass_sample_ = fresh;
+            break;
+        }
+        sample_end_ = point + period;
+    }
 }
 
 void Facilities::wait_for_window_end(std::chrono::nanoseconds& now) {
@@ -303,6 +308,28 @@ JoystickState Facilities::sample_at(std::chrono::nanoseconds now) {
     return sample;
 }
 
+void Facilities::wait_for_a_new_poll() {
+    const std::chrono::nanoseconds now = devices_.clock.now();
+    const std::chrono::nanoseconds next_tick =
+        system_tick::tick_start(system_tick::tick_at(now) + 1);
+    if (triggers_enabled_ && now >= next_tick_start_) {
+        // The tick turned during the run of reads that went by one time: its poll is
+        // what the wait would wait for.
+        button_read_time_ = now;
+    } else if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
+        const std::chrono::nanoseconds changed =
+            sleep_while_joystick_still([next_tick](std::chrono::nanoseconds time) {
+                return std::max(next_tick, next_tick_boundary(time));
+            });
+        wait_until(std::max(next_tick, next_tick_boundary(changed)));
+    } else {
+        sleep_until(next_tick, now);
+    }
+    if (triggers_enabled_) {
+        run_pending_tick(button_read_time());
+    }
+}
+
 std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     check_range(code, 0, 7, where);
     // The display catches up first: a write that lasts into the next tick must not come
@@ -323,25 +350,7 @@ std::int16_t Facilities::read_trigger(std::int16_t code, Where where) {
     // either: the wait sleeps until the joystick changes, then until the tick that
     // would have seen that first.
     if ((codes_read_since_poll_ & bit) != 0) {
-        const std::chrono::nanoseconds now = devices_.clock.now();
-        const std::chrono::nanoseconds next_tick =
-            system_tick::tick_start(system_tick::tick_at(now) + 1);
-        if (triggers_enabled_ && now >= next_tick_start_) {
-            // The tick turned during the run of reads that went by one time: its poll is
-            // what the wait would wait for.
-            button_read_time_ = now;
-        } else if (triggers_enabled_ && !poll_would_change_table(last_sample_)) {
-            const std::chrono::nanoseconds changed =
-                sleep_while_joystick_still([next_tick](std::chrono::nanoseconds time) {
-                    return std::max(next_tick, next_tick_boundary(time));
-                });
-            wait_until(std::max(next_tick, next_tick_boundary(changed)));
-        } else {
-            sleep_until(next_tick, now);
-        }
-        if (triggers_enabled_) {
-            run_pending_tick(button_read_time());
-        }
+        wait_for_a_new_poll();
     }
     const std::uint8_t value = buttons_[index];
     if (index % 2 == 0) {

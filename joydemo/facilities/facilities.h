@@ -113,6 +113,14 @@ class Facilities {
     // Samples the joystick at `now`, a time just read, and runs the poll of a tick that
     // began with that same sample.
     JoystickState sample_at(std::chrono::nanoseconds now);
+    // The passes after one that repeated the pass before it, left out: sleeps until the
+    // joystick changes from `sample`, and keeps the sample that shows the change for the
+    // next pass. Apart from read_stick, whose every pass would otherwise carry its frame.
+    [[gnu::noinline]] void leave_out_idle_passes(const JoystickState& sample);
+    // For a button code read again with nothing in between: until the next tick's poll,
+    // or the one after the joystick changes, nothing it reads can change. Apart from
+    // read_trigger for the same reason as leave_out_idle_passes.
+    [[gnu::noinline]] void wait_for_a_new_poll();
     // Waits until the axis window ends, from `now`, a time just read; leaves in it the
     // time last read.
     void wait_for_window_end(std::chrono::nanoseconds& now);
@@ -139,7 +147,7 @@ class Facilities {
     void wait_for_tone();
     [[noreturn]] void finish(int status);
     void check_range(int value, int lowest, int highest, const Where& where);
-    [[noreturn]] void report_argument_error(const Where& where);
+    [[noreturn, gnu::cold]] void report_argument_error(const Where& where);
 
     Devices devices_;
     Settings settings_;

@@ -26,6 +26,43 @@ int background_code(int pc_colour) {
 // bytes to move, 13 for the colours and 4 for a glyph.
 constexpr std::size_t largest_cell_bytes = 41;
 
+// One half of a cursor move, made beforehand for every row ("ESC [ row ;") and every
+// column ("column H") of a frame: a move then costs two copies of eight bytes rather than
+// two numbers made digit by digit, and every move of the figure makes one.
+struct MoveHalf {
+    std::array<char, 8> bytes{};
+    std::uint8_t size = 0;
+};
+
+template <std::size_t count>
+constexpr std::array<MoveHalf, count> move_halves(bool rows) {
+    std::array<MoveHalf, count> halves{};
+    for (std::size_t index = 0; index < count; ++index) {
+        MoveHalf& half = halves[index];
+        std::size_t size = 0;
+        if (rows) {
+            half.bytes[size++] = '\x1b';
+            half.bytes[size++] = '[';
+        }
+        const std::size_t number = index + 1;
+        if (number >= 100) {
+            half.bytes[size++] = static_cast<char>('0' + number / 100);
+        }
+        if (number >= 10) {
+            half.bytes[size++] = static_cast<char>('0' + number / 10 % 10);
+        }
+        half.bytes[size++] = static_cast<char>('0' + number % 10);
+        half.bytes[size++] = rows ? ';' : 'H';
+        half.size = static_cast<std::uint8_t>(size);
+    }
+    return halves;
+}
+
+constexpr auto row_move_halves =
+    move_halves<static_cast<std::size_t>(largest_frame_height)>(true);
+constexpr auto column_move_halves =
+    move_halves<static_cast<std::size_t>(largest_frame_width)>(false);
+
 }  // namespace
 
 // Bytes as they go out (cursor moves, colour sequences and glyphs), gathered on the stack
@@ -64,6 +101,12 @@ class FrameEncoder::Bytes {
         bytes_[size++] = digit_pairs[static_cast<std::size_t>(2 * number)];
         bytes_[size++] = digit_pairs[static_cast<std::size_t>(2 * number + 1)];
         size_ = size;
+    }
+    // All eight bytes go in, as a cell's room has them; the size counts those that belong.
+    void add_move_half(const MoveHalf& half) {
+        std::copy(half.bytes.begin(), half.bytes.end(),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+        size_ += half.size;
     }
     // All four bytes go in whatever the glyph's size, as a cell's room has them, and the
     // size counts those that belong to it: cheaper than a loop over one to four.
@@ -293,11 +336,18 @@ inline void FrameEncoder::move_to(Bytes<capacity>& out, int row, int column) {
     if (cursor_known_ && cursor_row_ == row && cursor_column_ == column) {
         return;
     }
-    out.add("\x1b[");
-    out.add_number(row + 1);
-    out.add(';');
-    out.add_number(column + 1);
-    out.add('H');
+    // A frame's cells are all within the tables; the digits are made only for a cell
+    // beyond them, which no frame has.
+    if (row < largest_frame_height && column < largest_frame_width) {
+        out.add_move_half(row_move_halves[static_cast<std::size_t>(row)]);
+        out.add_move_half(column_move_halves[static_cast<std::size_t>(column)]);
+    } else {
+        out.add("\x1b[");
+        out.add_number(row + 1);
+        out.add(';');
+        out.add_number(column + 1);
+        out.add('H');
+    }
     cursor_known_ = true;
     cursor_row_ = row;
     cursor_column_ = column;
