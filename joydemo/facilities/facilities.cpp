@@ -139,11 +139,12 @@ std::chrono::nanoseconds Facilities::sleep_while_joystick_still(NextLook next_lo
 }
 
 void Facilities::present() {
-    if (screen_mode_set_) {
-        devices_.display.present(screen_);
-        if (screen_.anything_changed()) {
-            screen_.caught_up();
-        }
+    if (!screen_mode_set_) {
+        return;
+    }
+    devices_.display.present(screen_);
+    if (screen_.anything_changed()) {
+        screen_.caught_up();
     }
 }
 
@@ -421,10 +422,10 @@ void Facilities::locate(std::int16_t row, std::int16_t column, Where where) {
     screen_.locate(row, column);
 }
 
-std::string Facilities::char_text(std::int16_t code, Where where) {
+CharText Facilities::char_text(std::int16_t code, Where where) {
     reading_operation();
     check_range(code, 0, 255, where);
-    return std::string(1, static_cast<char>(static_cast<unsigned char>(code)));
+    return CharText(static_cast<std::uint8_t>(code));
 }
 
 void Facilities::print_text(std::string_view text) {

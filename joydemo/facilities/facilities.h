@@ -50,6 +50,18 @@ class CallSite {
     std::uint_least32_t line_ = 0;
 };
 
+// The one character a code gives, as a text: held by value, so that the figure's every
+// move makes no string.
+class CharText {
+  public:
+    explicit CharText(std::uint8_t code) : byte_(static_cast<char>(code)) {}
+    // NOLINTNEXTLINE(google-explicit-constructor): a text, wherever one is taken
+    operator std::string_view() const { return {&byte_, 1}; }
+
+  private:
+    char byte_;
+};
+
 class Facilities {
   public:
     using Where = CallSite;
@@ -72,7 +84,7 @@ class Facilities {
     void clear_screen();
     void locate(std::int16_t row, std::int16_t column, Where where = Where::current());
 
-    std::string char_text(std::int16_t code, Where where = Where::current());
+    CharText char_text(std::int16_t code, Where where = Where::current());
     void print_text(std::string_view text);
     void print_line_end();
 

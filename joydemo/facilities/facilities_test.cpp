@@ -408,9 +408,9 @@ TEST_F(FacilitiesTest, ArgumentsAtTheEdgesOfTheirRangesAreAccepted) {
     facilities.set_width(80);
     facilities.locate(25, 80);
     facilities.locate(1, 1);
-    EXPECT_EQ(facilities.char_text(0), std::string(1, '\0'));
-    EXPECT_EQ(facilities.char_text(255), "\xFF");
-    EXPECT_EQ(facilities.char_text(128), "\x80");
+    EXPECT_EQ(std::string_view(facilities.char_text(0)), std::string_view("\0", 1));
+    EXPECT_EQ(std::string_view(facilities.char_text(255)), "\xFF");
+    EXPECT_EQ(std::string_view(facilities.char_text(128)), "\x80");
     EXPECT_EQ(display.restores(), 0);
 }
 
