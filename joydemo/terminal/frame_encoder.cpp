@@ -151,9 +151,22 @@ constexpr std::size_t cell_capacity = 48;
 // a short text, in one append.
 constexpr std::size_t update_capacity = 512;
 
+// Each colour byte's terminal colours, made at compile time: a cell's conversion is then
+// one lookup rather than three fields taken apart.
+constexpr std::array<TerminalCell, 256> terminal_colours = [] {
+    std::array<TerminalCell, 256> colours{};
+    for (std::size_t byte = 0; byte < colours.size(); ++byte) {
+        const auto colour = static_cast<std::uint8_t>(byte);
+        colours[byte] = TerminalCell{0, colour_byte::foreground(colour),
+                                     colour_byte::background(colour), colour_byte::blinks(colour)};
+    }
+    return colours;
+}();
+
 TerminalCell from_colour_byte(const Cell& cell) {
-    return TerminalCell{cell.character, colour_byte::foreground(cell.colour),
-                        colour_byte::background(cell.colour), colour_byte::blinks(cell.colour)};
+    TerminalCell terminal = terminal_colours[cell.colour];
+    terminal.character = cell.character;
+    return terminal;
 }
 
 }  // namespace
@@ -355,8 +368,7 @@ inline void FrameEncoder::move_to(Bytes<capacity>& out, int row, int column) {
 
 template <std::size_t capacity>
 inline void FrameEncoder::set_colours(Bytes<capacity>& out, const TerminalCell& cell) {
-    if (colours_known_ && colours_.foreground == cell.foreground &&
-        colours_.background == cell.background && colours_.blink == cell.blink) {
+    if (colours_known_ && TerminalCell::same_colours(colours_, cell)) {
         return;
     }
     const std::size_t start = out.size();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,8 +31,20 @@ struct TerminalCell {
     std::uint8_t foreground = 7;
     std::uint8_t background = 0;
     bool blink = false;
-    friend bool operator==(const TerminalCell&, const TerminalCell&) = default;
+    // The four bytes as one word: every update compares cells, and field by field the
+    // compiler makes four comparisons of it.
+    friend bool operator==(const TerminalCell& left, const TerminalCell& right) {
+        return std::bit_cast<std::uint32_t>(left) == std::bit_cast<std::uint32_t>(right);
+    }
+    // Whether the colours are the same, the character left aside.
+    static bool same_colours(const TerminalCell& left, const TerminalCell& right) {
+        constexpr std::uint32_t colours =
+            std::endian::native == std::endian::little ? 0xFFFFFF00u : 0x00FFFFFFu;
+        return ((std::bit_cast<std::uint32_t>(left) ^ std::bit_cast<std::uint32_t>(right)) &
+                colours) == 0;
+    }
 };
+static_assert(sizeof(TerminalCell) == sizeof(std::uint32_t));
 
 inline constexpr int largest_frame_width = 512;
 inline constexpr int largest_frame_height = 200;
