@@ -251,6 +251,24 @@ bool running(pid_t pid) {
     return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
 }
 
+// The arguments of a shell that starts joypad with `joypad_args` in `directory`, and
+// leaves there joypad's process number (pid), its status once it ended (status), and the
+// terminal's settings before and after as stty -a and -g show them (a.before, g.before,
+// a.after, g.after).
+std::vector<std::string> watched_run(const fs::path& directory, const std::string& joypad,
+                                     const std::vector<std::string>& joypad_args) {
+    std::vector<std::string> args{"-c",
+                                  "cd '" + directory.string() +
+                                      "' || exit 1; ulimit -c 0; "
+                                      "stty -a > a.before; stty -g > g.before; "
+                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
+                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
+                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
+                                  joypad};
+    args.insert(args.end(), joypad_args.begin(), joypad_args.end());
+    return args;
+}
+
 // Where joypad is when its terminal stops taking output: waiting for keys or for a reader
 // with its screen written, or with a write of it under way (a key that changes the status
 // line, a reader that starts a replay's pass).
@@ -273,19 +291,11 @@ TEST_P(JoypadAtAStoppedTerminal, AnEndingSignalEndsItSoonWithItsFifoGoneAndTheMo
     const std::string fifo = directory_.in("pad");
     const std::string recording = directory_.in("session.js");
     write_recording(recording, 600'000);  // longer than any test: the replay waits on
-    std::vector<std::string> args{"-c",
-                                  "cd '" + directory_.path().string() +
-                                      "' || exit 1; ulimit -c 0; "
-                                      "stty -a > a.before; stty -g > g.before; "
-                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
-                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
-                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
-                                  joypad_};
-    if (replay) {
-        args.insert(args.end(), {"--replay", recording});
-    }
-    args.push_back(fifo);
-    test_support::PtySession shell("/bin/sh", {}, 0, args);
+    const std::vector<std::string> joypad_args =
+        replay ? std::vector<std::string>{"--replay", recording, fifo}
+               : std::vector<std::string>{fifo};
+    test_support::PtySession shell("/bin/sh", {}, 0,
+                                   watched_run(directory_.path(), joypad_, joypad_args));
     ASSERT_TRUE(shell.wait_for(replay ? "waiting for a reader" : "no reader")) << shell.output();
     const pid_t pid = std::stoi(contents_of(directory_.in("pid")));
 
