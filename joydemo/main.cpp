@@ -13,6 +13,7 @@
 #include "common/lost_output.h"
 #include "common/program_help.h"
 #include "common/standard_descriptors.h"
+#include "common/terminal/ending_write.h"
 #include "common/write_all.h"
 #include "joydemo/facilities/facilities.h"
 #include "joydemo/linux/joystick_discovery.h"
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
         if (display.leaving() && keyboard.take_break_request()) {
             end_at_second_break();
         }
-        return keyboard.wake_fd() >= 0;
+        return keyboard.wake_fd() >= 0 ? terminal::AfterInput::keep_watching
+                                       : terminal::AfterInput::stop_watching;
     });
     joydemo::LinuxJoystick joystick(found.path, std::move(found.device), clock, found.rule);
     clock.add_wake_source(joystick, &joystick);

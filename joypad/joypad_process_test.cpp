@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include <fcntl.h>
 #include <linux/joystick.h>
@@ -251,6 +252,24 @@ bool running(pid_t pid) {
     return name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] != 'Z';
 }
 
+// The arguments of a shell that starts joypad with `joypad_args` in `directory`, and
+// leaves there joypad's process number (pid), its status once it ended (status), and the
+// terminal's settings before and after as stty -a and -g show them (a.before, g.before,
+// a.after, g.after).
+std::vector<std::string> watched_run(const fs::path& directory, const std::string& joypad,
+                                     const std::vector<std::string>& joypad_args) {
+    std::vector<std::string> args{"-c",
+                                  "cd '" + directory.string() +
+                                      "' || exit 1; ulimit -c 0; "
+                                      "stty -a > a.before; stty -g > g.before; "
+                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
+                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
+                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
+                                  joypad};
+    args.insert(args.end(), joypad_args.begin(), joypad_args.end());
+    return args;
+}
+
 // Where joypad is when its terminal stops taking output: waiting for keys or for a reader
 // with its screen written, or with a write of it under way (a key that changes the status
 // line, a reader that starts a replay's pass).
@@ -273,19 +292,11 @@ TEST_P(JoypadAtAStoppedTerminal, AnEndingSignalEndsItSoonWithItsFifoGoneAndTheMo
     const std::string fifo = directory_.in("pad");
     const std::string recording = directory_.in("session.js");
     write_recording(recording, 600'000);  // longer than any test: the replay waits on
-    std::vector<std::string> args{"-c",
-                                  "cd '" + directory_.path().string() +
-                                      "' || exit 1; ulimit -c 0; "
-                                      "stty -a > a.before; stty -g > g.before; "
-                                      "sh -c 'echo $$ > pid.tmp; mv pid.tmp pid; exec \"$0\" "
-                                      "\"$@\"' \"$0\" \"$@\"; echo $? > status.tmp; "
-                                      "stty -a > a.after; stty -g > g.after; mv status.tmp status",
-                                  joypad_};
-    if (replay) {
-        args.insert(args.end(), {"--replay", recording});
-    }
-    args.push_back(fifo);
-    test_support::PtySession shell("/bin/sh", {}, 0, args);
+    const std::vector<std::string> joypad_args =
+        replay ? std::vector<std::string>{"--replay", recording, fifo}
+               : std::vector<std::string>{fifo};
+    test_support::PtySession shell("/bin/sh", {}, 0,
+                                   watched_run(directory_.path(), joypad_, joypad_args));
     ASSERT_TRUE(shell.wait_for(replay ? "waiting for a reader" : "no reader")) << shell.output();
     const pid_t pid = std::stoi(contents_of(directory_.in("pid")));
 
@@ -344,6 +355,67 @@ std::vector<StoppedOutputCase> stopped_output_cases() {
 
 INSTANTIATE_TEST_SUITE_P(EndingSignals, JoypadAtAStoppedTerminal,
                          ::testing::ValuesIn(stopped_output_cases()), stopped_output_case_name);
+
+struct QuitKeyCase {
+    const char* name;
+    std::string key;
+    // Whether a key that changes the status line comes first, so that its write waits
+    // for the terminal when the quit key comes.
+    bool status_line_waiting;
+};
+
+class JoypadQuitAtAStoppedTerminal : public JoypadProcess,
+                                     public ::testing::WithParamInterface<QuitKeyCase> {};
+
+// joypad's own quit keys come as bytes (its terminal is raw): however long the terminal
+// takes nothing, each ends it soon with status 0, its FIFO gone and the terminal's mode
+// back, idle or with a status line waiting to be written.
+TEST_P(JoypadQuitAtAStoppedTerminal, EndsItSoonWithItsFifoGoneAndTheModeBack) {
+    const QuitKeyCase& quit = GetParam();
+    const std::string fifo = directory_.in("pad");
+    test_support::PtySession shell("/bin/sh", {}, 0,
+                                   watched_run(directory_.path(), joypad_, {fifo}));
+    ASSERT_TRUE(shell.wait_for("no reader")) << shell.output();
+    const pid_t pid = std::stoi(contents_of(directory_.in("pid")));
+
+    shell.set_output_stopped(true);
+    if (quit.status_line_waiting) {
+        shell.type("d");
+        ASSERT_TRUE(eventually([pid] { return current_system_call(pid) == SYS_ppoll; }))
+            << "joypad's write never waited";
+    }
+    shell.type(quit.key);
+    const bool ended = eventually([pid] { return !running(pid); });
+    shell.set_output_stopped(false);
+    ASSERT_TRUE(ended) << "joypad still runs while the output is stopped";
+    ASSERT_TRUE(eventually([this] { return fs::exists(directory_.in("status")); }))
+        << shell.output();
+    EXPECT_EQ(contents_of(directory_.in("status")), "0\n");
+    EXPECT_FALSE(fs::exists(fifo));
+    EXPECT_EQ(contents_of(directory_.in("a.after")), contents_of(directory_.in("a.before")));
+    EXPECT_EQ(contents_of(directory_.in("g.after")), contents_of(directory_.in("g.before")));
+}
+
+std::vector<QuitKeyCase> quit_key_cases() {
+    const std::array<std::pair<const char*, std::string>, 4> keys{
+        {{"Q", "q"}, {"ShiftQ", "Q"}, {"CtrlC", "\x03"}, {"CtrlD", "\x04"}}};
+    std::vector<QuitKeyCase> cases;
+    for (const bool waiting : {false, true}) {
+        for (const auto& [name, key] : keys) {
+            cases.push_back({.name = name, .key = key, .status_line_waiting = waiting});
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitKeys, JoypadQuitAtAStoppedTerminal,
+                         ::testing::ValuesIn(quit_key_cases()),
+                         [](const ::testing::TestParamInfo<QuitKeyCase>& key_case) {
+                             return std::string(key_case.param.status_line_waiting
+                                                    ? "StatusLineWaiting"
+                                                    : "Idle") +
+                                    key_case.param.name;
+                         });
 
 // A SIGTERM in joypad's first milliseconds, before and while it makes its FIFO (through a
 // staging FIFO of its own) and the recording, or while its handlers go in: each run ends by

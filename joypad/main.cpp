@@ -82,10 +82,10 @@ constexpr terminal::SessionOptions session_options{.program_name = "joypad",
 // No write of the screen outlasts a signal that asks for an end however long the
 // terminal takes nothing (its output stopped): in the key loop it goes through the
 // session; in a replay through the terminal opened once more without blocking, its writes
-// giving way to the replay's signals. Once anything shown could not be written, the end
-// says so and gives status 1, rather than pass a lost screen (a closed pipe, a full disk)
-// for success. Once an end was asked for on any way out (a failure's too), the messages
-// share the writes' ending budget.
+// giving way to the replay's signals, and in the key loop to a quit key too. Once anything
+// shown could not be written, the end says so and gives status 1, rather than pass a lost
+// screen (a closed pipe, a full disk) for success. Once an end was asked for on any way out
+// (a failure's too), the messages share the writes' ending budget.
 class Screen {
   public:
     void show(const std::string& text) {
@@ -96,15 +96,17 @@ class Screen {
             const terminal::EndRequest end{.noted = &joypad::replay_stop_signal,
                                            .signals = joypad::replay_stop_signals()};
             written = terminal::write_all_until_ended(replay_output_.get(), text, end);
-        } else if (end_asked_now()) {
+        } else if (end_under_way()) {
             written = terminal::write_all_within(STDOUT_FILENO, text,
                                                  terminal::ending_write_budget_left_ms());
         } else {
             written = terminal::write_all(STDOUT_FILENO, text);
         }
         // joypad goes on: the stick matters more than its screen, and a terminal that
-        // refuses it has gone, which the key read finds (the end of its input).
-        if (!written) {
+        // refuses it has gone, which the key read finds (the end of its input). What the
+        // ending budget left unwritten (an output stopped when the user quit) is no lost
+        // screen: the end was asked for, and came.
+        if (!written && !end_under_way()) {
             lost_ = true;
         }
     }
@@ -113,7 +115,7 @@ class Screen {
     // what is left of the ending budget, like the screen's last writes. Ignored on purpose
     // when it cannot be written: there is nowhere left to report to.
     void report(const std::string& text) const {
-        if (end_asked_now()) {
+        if (end_under_way()) {
             [[maybe_unused]] const bool lost = !terminal::write_all_within(
                 STDERR_FILENO, text, terminal::ending_write_budget_left_ms());
         } else {
@@ -121,16 +123,25 @@ class Screen {
         }
     }
 
-    bool end_asked_now() const {
-        return end_asked_ || ending_signal_ != 0 || joypad::replay_stop_signal != 0 ||
+    // An end asked for by a signal, which then says why the screen was given up.
+    bool end_asked_by_signal() const {
+        return signal_noted_ || ending_signal_ != 0 || joypad::replay_stop_signal != 0 ||
                (session_ != nullptr && session_->noted_signal() != 0);
     }
+    // An end asked for by a signal or by a quit key.
+    bool end_under_way() const {
+        return end_requested_ || end_asked_by_signal() ||
+               (session_ != nullptr && session_->end_requested());
+    }
 
-    // The key loop's screen goes through its session while the session lasts; whether it
-    // noted an end is kept for the messages after it.
+    // The key loop's screen goes through its session while the session lasts; whether an
+    // end was asked for there is kept for the messages after it.
     void attach(terminal::RawSession& session) { session_ = &session; }
     void detach() {
-        end_asked_ = end_asked_ || (session_ != nullptr && session_->noted_signal() != 0);
+        if (session_ != nullptr) {
+            signal_noted_ = signal_noted_ || session_->noted_signal() != 0;
+            end_requested_ = end_requested_ || session_->end_requested();
+        }
         session_ = nullptr;
     }
     // Before a replay shows anything: the terminal's output may be stopped from the start.
@@ -147,7 +158,8 @@ class Screen {
     terminal::RawSession* session_ = nullptr;
     suite::UniqueFd replay_output_;
     bool lost_ = false;
-    bool end_asked_ = false;
+    bool signal_noted_ = false;
+    bool end_requested_ = false;
     int ending_signal_ = 0;
 };
 
@@ -275,21 +287,33 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     if (options.record_file) {
         recording.emplace(*options.record_file);
     }
-    terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
-    // An abort or a fault ends joypad inside the session's handler, past every destructor.
-    session.set_last_words(&joypad::StickFifo::last_words);
-    const ScreenThroughSession through_session(screen, session);
-    held.release();
-    screen.show(joypad::help_text(shown(fifo.path()), joydemo));
-    const StatusLineEnd status_line_end(screen);
-    const auto show = [&screen](const std::string& text) { screen.show(text); };
-
+    // Made before the session, whose waits for the output take the keys into them up to
+    // its last restore.
     const ElapsedClock clock;
     joypad::PacedControls controls(joypad::LatchTimes{});
     joypad::ShownStatus status(controls.scheme());
     terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
                                            ? terminal::InputEncoding::utf8
                                            : terminal::InputEncoding::single_byte);
+    bool keys_asked_to_end = false;
+    terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
+    // An abort or a fault ends joypad inside the session's handler, past every destructor.
+    session.set_last_words(&joypad::StickFifo::last_words);
+    // A screen that waits for a terminal whose output is stopped (tcflow, a
+    // flow-controlled line) still takes the keys, so that a quit key ends joypad there as
+    // anywhere.
+    session.watch_input_while_output_waits([&] {
+        if (::take_keys(tokenizer, controls, clock.now())) {
+            return terminal::AfterInput::keep_watching;
+        }
+        keys_asked_to_end = true;
+        return terminal::AfterInput::end_now;
+    });
+    const ScreenThroughSession through_session(screen, session);
+    held.release();
+    screen.show(joypad::help_text(shown(fifo.path()), joydemo));
+    const StatusLineEnd status_line_end(screen);
+    const auto show = [&screen](const std::string& text) { screen.show(text); };
     KeyLoopTakers takers(session, fifo, tokenizer, controls, clock);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
@@ -321,6 +345,9 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
         fifo.refill(sent, event_time_ms(now));
         status.update(sent, reading, controls.keys_waiting(), controls.scheme(),
                       session.take_repaint_request(), terminal_columns(), show);
+        if (keys_asked_to_end) {
+            break;
+        }
 
         joypad::PollSet set = joypad::poll_set({.keys = STDIN_FILENO,
                                                 .reader_watch = fifo.watch_fd(),
@@ -336,8 +363,10 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
             break;
         }
     }
-    // Whatever ended joypad, the reader is left with the stick at rest and the buttons up,
-    // and the status line says so.
+    // Whatever ended joypad, the way out must not wait for a terminal that takes nothing:
+    // the user who quit at a stopped output has no second quit key to press. The reader is
+    // left with the stick at rest and the buttons up, and the status line says so.
+    session.request_end();
     send(joypad::PadState{}, clock.now(), false);
     status.update(joypad::PadState{}, fifo.reader_present(), 0, controls.scheme(), false,
                   terminal_columns(), show);
@@ -434,7 +463,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     // An end by a signal says why the screen was given up.
-    if (screen.lost() && status == 0 && !screen.end_asked_now()) {
+    if (screen.lost() && status == 0 && !screen.end_asked_by_signal()) {
         screen.report("joypad: what it showed could not be written\n");
         status = 1;
     }

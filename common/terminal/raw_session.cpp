@@ -493,9 +493,28 @@ RawSession::~RawSession() {
     }
 }
 
-void RawSession::watch_input_while_output_waits(std::function<bool()> take_input) {
-    take_input_ = std::move(take_input);
+void RawSession::watch_input_while_output_waits(std::function<AfterInput()> take_input) {
+    take_input_ = {};
+    if (take_input) {
+        // The session hears of an end the input asked for, so that the writes after the
+        // one that waited, and `restore`, give way to it too.
+        take_input_ = [this, take = std::move(take_input)] {
+            const AfterInput after = take();
+            if (after == AfterInput::end_now) {
+                request_end();
+            }
+            return after;
+        };
+    }
     open_waiting_output();
+}
+
+void RawSession::request_end() {
+    end_requested_by_program_ = true;
+}
+
+bool RawSession::end_requested() const {
+    return end_requested_by_program_ || terminal_for_handlers.noted_signal != 0;
 }
 
 void RawSession::open_waiting_output() {
@@ -504,16 +523,23 @@ void RawSession::open_waiting_output() {
     }
 }
 
+// The same for every write: made once, not at every frame.
+const EndRequest& RawSession::noted_end() {
+    static const EndRequest end{.noted = &terminal_for_handlers.noted_signal,
+                                .signals = handled_signals()};
+    return end;
+}
+
 bool RawSession::write(std::string_view bytes) {
-    TerminalSeenBySignals& state = terminal_for_handlers;
-    if (!waiting_output_) {
-        return state.noted_signal != 0
-                   ? write_all_within(output_fd_, bytes, ending_write_budget_left_ms())
-                   : write_all(output_fd_, bytes);
+    if (end_requested()) {
+        // The open file that cannot block, where there is one: nothing to switch back.
+        return write_all_within(waiting_output_ ? waiting_output_.get() : output_fd_, bytes,
+                                ending_write_budget_left_ms());
     }
-    // The request is the same for every write: made once, not at every frame.
-    static const EndRequest end{.noted = &state.noted_signal, .signals = handled_signals()};
-    return write_all_until_ended(waiting_output_.get(), bytes, end, input_fd_, take_input_);
+    if (!waiting_output_) {
+        return write_all(output_fd_, bytes);
+    }
+    return write_all_until_ended(waiting_output_.get(), bytes, noted_end(), input_fd_, take_input_);
 }
 
 void RawSession::enter_full_screen() {
@@ -530,10 +556,12 @@ bool RawSession::full_screen() const {
 void RawSession::restore() {
     // A terminal whose output is stopped would hold the sequences below, with the
     // signals held off, for as long as it stays stopped: it is waited for first where the
-    // keys can be taken meanwhile, so that a second Ctrl+C ends the program there too.
-    if (waiting_output_ && take_input_ && terminal_for_handlers.active != 0 &&
-        terminal_for_handlers.noted_signal == 0) {
-        wait_until_output_takes_bytes();
+    // keys can be taken meanwhile, so that a second Ctrl+C or a quit key ends the program
+    // there too. Once an end is requested, the sequences go within the ending budget and
+    // need no wait.
+    if (waiting_output_ && take_input_ && terminal_for_handlers.active != 0 && !end_requested()) {
+        [[maybe_unused]] const bool output_ready = wait_until_output_takes_bytes(
+            waiting_output_.get(), noted_end(), input_fd_, take_input_);
     }
     // With the session's signals held off, a signal cannot restore a second time between
     // the two steps, nor take the terminal back in the middle.
@@ -542,32 +570,13 @@ void RawSession::restore() {
     sigprocmask(SIG_BLOCK, &held, &previous);
     const bool key_events_on =
         terminal_for_handlers.active != 0 && terminal_for_handlers.key_events;
-    put_terminal_back_for_good(terminal_for_handlers.noted_signal != 0 ? Sender::after_noted_end
-                                                                       : Sender::program);
+    put_terminal_back_for_good(end_requested() ? Sender::after_noted_end : Sender::program);
     terminal_for_handlers.full_screen = 0;
     if (key_events_on) {
         // Reports the terminal sent before it saw the pop would reach the shell as text.
         discard_input(input_fd_);
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-}
-
-void RawSession::wait_until_output_takes_bytes() {
-    bool watch_input = true;
-    for (;;) {
-        std::array<pollfd, 2> watched{
-            {{waiting_output_.get(), POLLOUT, 0}, {input_fd_, POLLIN, 0}}};
-        const int ready = ::poll(watched.data(), watch_input ? 2 : 1, -1);
-        if (ready < 0 && errno != EINTR) {
-            return;
-        }
-        if (ready > 0 && watched[0].revents != 0) {
-            return;  // room, or an error the sequences' write will meet
-        }
-        if (ready > 0 && watch_input && watched[1].revents != 0) {
-            watch_input = take_input_();
-        }
-    }
 }
 
 bool RawSession::take_repaint_request() {

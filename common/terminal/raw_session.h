@@ -22,6 +22,7 @@
 #include <system_error>
 
 #include "common/help_and_version.h"
+#include "common/terminal/ending_write.h"
 #include "common/unique_fd.h"
 
 namespace terminal {
@@ -92,9 +93,17 @@ class RawSession {
     // While a write waits for a terminal that takes nothing (its output stopped, a
     // flow-controlled line), the input is watched too and `take_input` called when it has
     // something, so that the program takes its keys meanwhile (among them a second Ctrl+C
-    // that ends it); it returns whether the input is to be watched on. Without it, a
-    // write waits for the output alone.
-    void watch_input_while_output_waits(std::function<bool()> take_input);
+    // or a quit key that ends it); it returns whether the input is to be watched on, or
+    // that the program is to end, which requests the end as `request_end` does. Without
+    // it, a write waits for the output alone.
+    void watch_input_while_output_waits(std::function<AfterInput()> take_input);
+    // The program is on its way out by its own decision (a quit key): from now on its
+    // writes and `restore` wait for a terminal that takes nothing only as long as the
+    // ending budget of common/write_all.h allows, as after a noted signal, so that a
+    // stopped output cannot hold the end back.
+    void request_end();
+    // Whether an end is requested: by `request_end`, the input, or a noted signal.
+    bool end_requested() const;
     // The alternate screen, as full-screen programs use, with the cursor hidden.
     void enter_full_screen();
     bool full_screen() const;
@@ -124,6 +133,8 @@ class RawSession {
   private:
     // The open file that `write` waits on, where there can be one.
     void open_waiting_output();
+    // What the session's waits for the output give way to: its noted signals.
+    static const EndRequest& noted_end();
 
     int input_fd_;
     int output_fd_;
@@ -131,9 +142,8 @@ class RawSession {
     // The terminal opened once more, without blocking, for the writes that watch the
     // input or give way to a noted end (write_all.h's reopen_without_blocking).
     suite::UniqueFd waiting_output_;
-    // Until the terminal takes bytes again, taking the keys meanwhile.
-    void wait_until_output_takes_bytes();
-    std::function<bool()> take_input_;
+    std::function<AfterInput()> take_input_;
+    bool end_requested_by_program_ = false;
 };
 
 // Puts the terminal of the session under way back (if any) and ends the process by

@@ -104,11 +104,70 @@ TEST(RawSession, AWriteThatWaitsForStoppedOutputTakesTheKeysMeanwhile) {
         ++takes;
         // Someone starts the output again, as the program's way out would not wait for.
         EXPECT_EQ(tcflow(terminal.terminal_fd(), TCOON), 0);
-        return true;
+        return AfterInput::keep_watching;
     });
     EXPECT_TRUE(session.write("frame"));
     EXPECT_EQ(takes, 1);
     EXPECT_EQ(terminal.take_output(), "frame");
+}
+
+// However the program's own end is requested while the output is stopped (a quit key taken
+// while a write waits or while `restore` waits, or `request_end`), what is left gives way to
+// it: the writes within the ending budget, `restore` without a wait, the mode back as
+// found. In a child killed past a generous limit, so that a wait for good fails the test.
+TEST(RawSession, AnEndTheProgramAsksForGivesWayToAStoppedOutput) {
+    struct Case {
+        const char* name;
+        // What the child does with its session once the output is stopped and q typed;
+        // true when it went as it should.
+        bool (*steps)(RawSession&);
+    };
+    const Case cases[] = {
+        {"a quit key while a write waits",
+         [](RawSession& session) {
+             // The second write must not wait for the key that the first one took.
+             return !session.write("status") && session.end_requested() && !session.write("more");
+         }},
+        {"a quit key while restore waits",
+         [](RawSession& session) {
+             session.restore();
+             return session.end_requested();
+         }},
+        {"request_end",
+         [](RawSession& session) {
+             session.request_end();
+             return !session.write("status") && session.end_requested();
+         }},
+    };
+    const SessionOptions noting{.program_name = "test", .note_ending_signals = true};
+    for (const Case& c : cases) {
+        PseudoTerminal terminal;
+        const termios before = terminal.mode();
+        const auto child = run_in_child(
+            [&] {
+                RawSession session(terminal.terminal_fd(), terminal.terminal_fd(), noting);
+                session.watch_input_while_output_waits([&] {
+                    char key = 0;
+                    return read(terminal.terminal_fd(), &key, 1) == 1 && key == 'q'
+                               ? AfterInput::end_now
+                               : AfterInput::keep_watching;
+                });
+                if (tcflow(terminal.terminal_fd(), TCOOFF) != 0) {
+                    return 2;
+                }
+                terminal.type("q");
+                const bool as_it_should = c.steps(session);
+                session.restore();
+                return as_it_should ? 0 : 1;
+            },
+            10s);
+        EXPECT_EQ(child.failure, "") << c.name;
+        EXPECT_EQ(child.exit_code, 0) << c.name;
+        EXPECT_TRUE(same_mode(terminal.mode(), before)) << c.name;
+        ASSERT_EQ(tcflow(terminal.terminal_fd(), TCOON), 0);
+        // What came after the start was given up while the output was stopped.
+        EXPECT_EQ(terminal.take_output(), hidden) << c.name;
+    }
 }
 
 TEST(RawSession, AResizeAsksForARepaintAndWakesThePoll) {
