@@ -236,18 +236,25 @@ std::optional<int> terminal_columns() {
 }
 
 // One read of the terminal, its keys to the controls. False when joypad is to end.
-bool take_keys(terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
-               milliseconds now) {
+// What one read of the keys leaves the key loop with. A quit is the user's, who may have
+// stopped the terminal's output and has no second quit key to press; a terminal gone
+// fails every write at once, and the screen lost with it is reported.
+enum class KeysRead { go_on, quit, terminal_gone };
+
+KeysRead take_keys(terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
+                   milliseconds now) {
     std::array<char, 256> bytes{};
     const ssize_t count = ::read(STDIN_FILENO, bytes.data(), bytes.size());
     if (count <= 0) {
-        return joypad::read_goes_on(count, errno);
+        return joypad::read_goes_on(count, errno) ? KeysRead::go_on : KeysRead::terminal_gone;
     }
-    return joypad::take_key_bytes({bytes.data(), static_cast<std::size_t>(count)}, tokenizer,
-                                  controls, now, [](int signal_number) {
-                                      // The whole job, as the terminal would have signalled it.
-                                      ::kill(0, signal_number);
-                                  });
+    const bool go_on = joypad::take_key_bytes(
+        {bytes.data(), static_cast<std::size_t>(count)}, tokenizer, controls, now,
+        [](int signal_number) {
+            // The whole job, as the terminal would have signalled it.
+            ::kill(0, signal_number);
+        });
+    return go_on ? KeysRead::go_on : KeysRead::quit;
 }
 
 std::span<const unsigned char> bytes_of(const joypad::Snapshot& snapshot) {
@@ -259,17 +266,22 @@ class KeyLoopTakers final : public joypad::PollTakers {
   public:
     KeyLoopTakers(terminal::RawSession& session, joypad::StickFifo& fifo,
                   terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
-                  const ElapsedClock& clock)
+                  const ElapsedClock& clock, bool& user_quit)
         : session_(session),
           fifo_(fifo),
           tokenizer_(tokenizer),
           controls_(controls),
-          clock_(clock) {}
+          clock_(clock),
+          user_quit_(user_quit) {}
     int noted_signal() const override { return session_.noted_signal(); }
     void drain_wake() override { session_.drain_wake(); }
     milliseconds now() const override { return clock_.now(); }
     void drain_reader_watch() override { fifo_.drain_watch(); }
-    bool take_keys(milliseconds now) override { return ::take_keys(tokenizer_, controls_, now); }
+    bool take_keys(milliseconds now) override {
+        const KeysRead read = ::take_keys(tokenizer_, controls_, now);
+        user_quit_ = user_quit_ || read == KeysRead::quit;
+        return read == KeysRead::go_on;
+    }
 
   private:
     terminal::RawSession& session_;
@@ -277,6 +289,7 @@ class KeyLoopTakers final : public joypad::PollTakers {
     terminal::InputTokenizer& tokenizer_;
     joypad::PacedControls& controls_;
     const ElapsedClock& clock_;
+    bool& user_quit_;
 };
 
 int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
@@ -295,7 +308,9 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     terminal::InputTokenizer tokenizer(terminal_speaks_utf8()
                                            ? terminal::InputEncoding::utf8
                                            : terminal::InputEncoding::single_byte);
-    bool keys_asked_to_end = false;
+    // Whether the user quit, and whether the keys ended the loop while a write waited.
+    bool user_quit = false;
+    bool keys_ended_the_loop = false;
     terminal::RawSession session(STDIN_FILENO, STDOUT_FILENO, session_options);
     // An abort or a fault ends joypad inside the session's handler, past every destructor.
     session.set_last_words(&joypad::StickFifo::last_words);
@@ -303,18 +318,23 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
     // flow-controlled line) still takes the keys, so that a quit key ends joypad there as
     // anywhere.
     session.watch_input_while_output_waits([&] {
-        if (::take_keys(tokenizer, controls, clock.now())) {
+        const KeysRead read = ::take_keys(tokenizer, controls, clock.now());
+        if (read == KeysRead::go_on) {
             return terminal::AfterInput::keep_watching;
         }
-        keys_asked_to_end = true;
-        return terminal::AfterInput::end_now;
+        keys_ended_the_loop = true;
+        if (read == KeysRead::quit) {
+            user_quit = true;
+            return terminal::AfterInput::end_now;
+        }
+        return terminal::AfterInput::stop_watching;
     });
     const ScreenThroughSession through_session(screen, session);
     held.release();
     screen.show(joypad::help_text(shown(fifo.path()), joydemo));
     const StatusLineEnd status_line_end(screen);
     const auto show = [&screen](const std::string& text) { screen.show(text); };
-    KeyLoopTakers takers(session, fifo, tokenizer, controls, clock);
+    KeyLoopTakers takers(session, fifo, tokenizer, controls, clock, user_quit);
 
     const auto send = [&](const joypad::PadState& state, milliseconds at, bool initial) {
         const joypad::Snapshot snapshot = fifo.publish(state, event_time_ms(at), initial);
@@ -345,7 +365,7 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
         fifo.refill(sent, event_time_ms(now));
         status.update(sent, reading, controls.keys_waiting(), controls.scheme(),
                       session.take_repaint_request(), terminal_columns(), show);
-        if (keys_asked_to_end) {
+        if (keys_ended_the_loop) {
             break;
         }
 
@@ -363,10 +383,13 @@ int run_keys(const joypad::RunOptions& options, const std::string& fifo_path,
             break;
         }
     }
-    // Whatever ended joypad, the way out must not wait for a terminal that takes nothing:
-    // the user who quit at a stopped output has no second quit key to press. The reader is
-    // left with the stick at rest and the buttons up, and the status line says so.
-    session.request_end();
+    // A quit must not wait for a terminal that takes nothing: the user who quit at a
+    // stopped output has no second quit key to press. (A signal's end gives way already;
+    // a terminal gone fails the writes at once, and the screen lost is reported.) The
+    // reader is left with the stick at rest and the buttons up, and the status line says so.
+    if (user_quit) {
+        session.request_end();
+    }
     send(joypad::PadState{}, clock.now(), false);
     status.update(joypad::PadState{}, fifo.reader_present(), 0, controls.scheme(), false,
                   terminal_columns(), show);

@@ -65,6 +65,10 @@ class SignalTest(JoydemoTerminalTest):
         super().setUp()
         self.cases_dir = self.work_dir
 
+    def read_bytes(self, name):
+        with open(os.path.join(self.work_dir, name), "rb") as source:
+            return source.read()
+
     def status(self):
         path = os.path.join(self.work_dir, "status")
         wait_for(lambda: os.path.exists(path), "the program to end", on_timeout=self.pane.dump)
@@ -232,9 +236,30 @@ class JoydemoDeadTerminal(SignalTest):
         self.pane.wait_for_lines(lambda rows: AFTER in rows, "the shell to go on")
         self.assertEqual(self.read_file("stty_before"), self.read_file("stty_after"))
 
-    def read_bytes(self, name):
-        with open(os.path.join(self.work_dir, name), "rb") as source:
-            return source.read()
+
+class JoypadDeadTerminal(SignalTest):
+    def test_a_hang_up_with_sighup_ignored_ends_it_as_a_lost_screen(self):
+        # As for joydemo: the terminal that went took joypad's screen with it, which is no
+        # quit of the user's; the end says so and gives status 1.
+        script = os.path.join(self.cases_dir, "hang_up.sh")
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(f"cd {shlex.quote(self.cases_dir)} || exit 1\n"
+                      "trap '' HUP\n"
+                      f"{run_recording_pid([program_path('joypad'), 'pad'])[0]} 2> err\n"
+                      "echo $? > status.tmp; mv status.tmp status\n")
+        self.work_dir = self.cases_dir
+        self.server = TmuxServer(self.width, self.height, f"sh {shlex.quote(script)}",
+                                 self.cases_dir)
+        self.addCleanup(self.server.close)
+        self.pane = self.server.pane()
+        wait_for(lambda: "X 128 Y 128" in status_line(self.pane), "joypad's status",
+                 on_timeout=self.pane.dump)
+        pid = int(self.read_file("pid"))
+        self.addCleanup(lambda: running(pid) and os.kill(pid, signal.SIGKILL))
+        self.server.close()
+        self.assertEqual(self.status(), 1)
+        self.assertEqual(self.read_bytes("err"), b"joypad: what it showed could not be written\n")
+        self.assertFalse(os.path.exists(os.path.join(self.cases_dir, "pad")))
 
 
 class JoypadStopAndContinue(unittest.TestCase):
