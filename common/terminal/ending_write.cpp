@@ -23,7 +23,8 @@ namespace {
 // Apart from the writes, whose frame it would otherwise weigh down: a frame the terminal
 // takes at once never comes here.
 [[gnu::noinline]] bool wait_for_output(int fd, const EndRequest& end, int input_fd,
-                     const std::function<AfterInput()>& take_input, bool& watch_input) {
+                                       const std::function<AfterInput()>& take_input,
+                                       bool& watch_input) {
     for (;;) {
         sigset_t previous;
         ::sigprocmask(SIG_BLOCK, &end.signals, &previous);

@@ -58,8 +58,7 @@ constexpr std::array<MoveHalf, count> move_halves(bool rows) {
     return halves;
 }
 
-constexpr auto row_move_halves =
-    move_halves<static_cast<std::size_t>(largest_frame_height)>(true);
+constexpr auto row_move_halves = move_halves<static_cast<std::size_t>(largest_frame_height)>(true);
 constexpr auto column_move_halves =
     move_halves<static_cast<std::size_t>(largest_frame_width)>(false);
 
