@@ -248,12 +248,12 @@ KeysRead take_keys(terminal::InputTokenizer& tokenizer, joypad::PacedControls& c
     if (count <= 0) {
         return joypad::read_goes_on(count, errno) ? KeysRead::go_on : KeysRead::terminal_gone;
     }
-    const bool go_on = joypad::take_key_bytes(
-        {bytes.data(), static_cast<std::size_t>(count)}, tokenizer, controls, now,
-        [](int signal_number) {
-            // The whole job, as the terminal would have signalled it.
-            ::kill(0, signal_number);
-        });
+    const bool go_on = joypad::take_key_bytes({bytes.data(), static_cast<std::size_t>(count)},
+                                              tokenizer, controls, now, [](int signal_number) {
+                                                  // The whole job, as the terminal would have
+                                                  // signalled it.
+                                                  ::kill(0, signal_number);
+                                              });
     return go_on ? KeysRead::go_on : KeysRead::quit;
 }
 
