@@ -109,9 +109,10 @@ class Facilities {
     void run_pending_tick(std::chrono::nanoseconds now);
     // The time a read of the buttons (or of axis 0 right after them) goes by: the one the
     // read before it used, where nothing but button reads came since, else the clock's.
-    // Such a run of reads takes microseconds and ends in a wait within 16 reads (a code
-    // read again waits for the next tick), so one reading serves the pass's reads: the
-    // second button's poll is the first one's, as if both came in the same instant.
+    // Such a run of reads takes microseconds and ends within 16 reads, where a code is
+    // read again: that read looks at the clock, and polls a tick that turned meanwhile or
+    // waits for the next. So one reading serves the pass's reads: the second button's poll
+    // is the first one's, as if both came in the same instant.
     std::chrono::nanoseconds button_read_time();
     // Every operation starts here: marks that something other than a button read
     // happened. An operation that may change what the program shows or does also marks
