@@ -235,10 +235,10 @@ std::optional<int> terminal_columns() {
     return size ? std::optional<int>(size->columns) : std::nullopt;
 }
 
-// One read of the terminal, its keys to the controls. False when joypad is to end.
-// What one read of the keys leaves the key loop with. A quit is the user's, who may have
-// stopped the terminal's output and has no second quit key to press; a terminal gone
-// fails every write at once, and the screen lost with it is reported.
+// What one read of the terminal, its keys given to the controls, leaves the key loop with.
+// A quit is the user's, who may have stopped the terminal's output and has no second quit
+// key to press; a terminal gone fails every write at once, and the screen lost with it is
+// reported.
 enum class KeysRead { go_on, quit, terminal_gone };
 
 KeysRead take_keys(terminal::InputTokenizer& tokenizer, joypad::PacedControls& controls,
