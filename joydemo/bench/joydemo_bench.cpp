@@ -18,9 +18,11 @@
 //     sample above 0 also the wait for the next point.
 // The two moving cases take turns, `--runs` times each; every figure is given as the
 // least, the median and the most of the runs. The machine is shared and noisy: read the
-// ratios, not the times, and pin the bench to cores with taskset where it helps. With
-// `--count-calls` each program runs under strace, which counts its system calls per move
-// where perf may not (its CPU figures are then strace's, not the program's).
+// ratios, not the times, and pin the bench to cores with taskset where it helps; `--pin`
+// then gives each program of a group a CPU of that set to itself (the bench keeps the
+// rest). With `--count-calls` each program runs under strace, which counts its system
+// calls per move where perf may not (its CPU figures are then strace's, not the
+// program's).
 //
 // The event-device case needs root: the bench takes a mount namespace of its own and
 // serves the sticks there with the tests' FUSE filesystem (fake_input_fs), one node for
@@ -32,7 +34,7 @@
 //   joydemo_bench [--joydemo PATH] [--floor PATH] [--paced-floor PATH] [--input-fs PATH]
 //                 [--still-seconds N] [--calibration-seconds N] [--moves N] [--sample-us N]
 //                 [--runs N] [--latency-events N] [--size COLUMNSxROWS] [--seed N]
-//                 [--count-calls] [--fifo-only] [--no-evtest]
+//                 [--count-calls] [--fifo-only] [--no-evtest] [--pin]
 //
 // Where evtest is installed, it reads joydemo's event node beside joydemo, and the
 // streamed case gives both programs' CPU per packet sent.
@@ -88,6 +90,8 @@ struct Options {
     bool count_calls = false;
     std::string input_fs;
     bool fifo_only = false;
+    // Each program of a group on a CPU of its own (--pin).
+    bool pin = false;
     unsigned short columns = test_support::terminal_columns;
     unsigned short rows = test_support::terminal_rows;
     std::uint32_t seed = 1;
@@ -225,6 +229,51 @@ Subject start_reader(const std::string& name, const std::string& program, const 
                             .columns = options.columns,
                             .rows = options.rows});
     return subject;
+}
+
+// With --pin, the CPUs for the programs of a group, one each, from the bench's own set,
+// and the bench (with the filesystem and evtest it starts) moved to the rest: no two of
+// the programs measured side by side then take turns on one core or evict each other's
+// caches, nor does the bench that feeds them. Empty, saying why, where the set has no CPU
+// to spare beyond one for each program.
+std::vector<int> cpus_of_their_own(std::size_t programs, std::string& why_not) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) {
+        why_not = std::string("sched_getaffinity: ") + std::strerror(errno);
+        return {};
+    }
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) {
+            cpus.push_back(cpu);
+        }
+    }
+    if (cpus.size() < programs + 1) {
+        why_not = std::to_string(cpus.size()) + " CPUs, " + std::to_string(programs + 1) +
+                  " needed (taskset -c to give more)";
+        return {};
+    }
+    cpu_set_t rest;
+    CPU_ZERO(&rest);
+    for (std::size_t index = programs; index < cpus.size(); ++index) {
+        CPU_SET(cpus[index], &rest);
+    }
+    if (sched_setaffinity(0, sizeof rest, &rest) != 0) {
+        why_not = std::string("sched_setaffinity: ") + std::strerror(errno);
+        return {};
+    }
+    cpus.resize(programs);
+    return cpus;
+}
+
+void pin(const Subject& subject, int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(subject.pid, sizeof one, &one) != 0) {
+        fail("pinning " + subject.name);
+    }
 }
 
 // Another build of joydemo in a floor's place (--floor) is named as what it is.
@@ -994,6 +1043,11 @@ int main(int argc, char** argv) {
             --index;
             continue;
         }
+        if (option == "--pin") {
+            options.pin = true;
+            --index;
+            continue;
+        }
         if (index + 1 == argc) {
             std::fprintf(stderr, "joydemo_bench: %s needs a value\n", option.c_str());
             return 2;
@@ -1043,17 +1097,28 @@ int main(int argc, char** argv) {
     if (directory == nullptr) {
         fail("mkdtemp");
     }
+    // The programs of a group in their order: joydemo, then the two floors.
+    const std::array<std::pair<const char*, const std::string*>, 3> programs{
+        {{"joydemo", &options.joydemo},
+         {"floor_stick", &options.floor},
+         {"floor_paced", &options.paced_floor}}};
+    std::string not_pinned = "--pin not given";
+    const std::vector<int> program_cpus =
+        options.pin ? cpus_of_their_own(programs.size(), not_pinned) : std::vector<int>{};
+    // Run `run` puts program i on the CPU i + run places on: a CPU that is busier for the
+    // while (a shared host's other work) then falls on every program in turn, not on one.
+    const auto pin_group = [&program_cpus](const std::vector<Subject>& subjects, int run) {
+        for (std::size_t index = 0; index < subjects.size() && !program_cpus.empty(); ++index) {
+            pin(subjects[index],
+                program_cpus[(index + static_cast<std::size_t>(run)) % program_cpus.size()]);
+        }
+    };
     EventNodes event_nodes;
     const std::string event_nodes_missing =
         options.fifo_only ? "--fifo-only" : event_nodes.start(options.input_fs, directory);
     const auto calls_file = [&](const std::string& name) {
         return options.count_calls ? std::string(directory) + "/" + name + ".calls" : std::string{};
     };
-    // The programs of a group in their order: joydemo, then the two floors.
-    const std::array<std::pair<const char*, const std::string*>, 3> programs{
-        {{"joydemo", &options.joydemo},
-         {"floor_stick", &options.floor},
-         {"floor_paced", &options.paced_floor}}};
     std::vector<std::unique_ptr<Group>> groups;
     {
         std::vector<Subject> subjects;
@@ -1064,6 +1129,7 @@ int main(int argc, char** argv) {
                                      options, calls_file(name)));
             subjects.back().name = shown_name(name, *path);
         }
+        pin_group(subjects, 0);
         groups.push_back(std::make_unique<Group>("FIFO", std::move(subjects)));
     }
     if (event_nodes_missing.empty()) {
@@ -1076,6 +1142,7 @@ int main(int argc, char** argv) {
                                      calls_file(std::string(name) + "_event")));
             subjects.back().name = shown_name(name, *path);
         }
+        pin_group(subjects, 0);
         const std::string joydemo_node = event_nodes.path_of("event0");
         groups.push_back(
             std::make_unique<Group>("event device (served through FUSE)", std::move(subjects)));
@@ -1092,6 +1159,14 @@ int main(int argc, char** argv) {
 
     std::printf("joydemo against the floors, each on a %ux%u pseudo-terminal, sample %s us\n",
                 options.columns, options.rows, options.sample_us.c_str());
+    if (program_cpus.empty()) {
+        std::printf("programs not pinned: %s\n", not_pinned.c_str());
+    } else {
+        std::printf(
+            "programs pinned to CPUs %d, %d and %d, one each, a place further each run; the "
+            "bench to the rest\n",
+            program_cpus[0], program_cpus[1], program_cpus[2]);
+    }
     if (!event_nodes_missing.empty()) {
         std::printf("event-device case left out: %s\n", event_nodes_missing.c_str());
     } else if (options.evtest.empty()) {
@@ -1107,6 +1182,7 @@ int main(int argc, char** argv) {
     // falls on no one case alone.
     for (int run = 0; run < options.runs; ++run) {
         for (const auto& group : groups) {
+            pin_group(group->programs, run);
             group->held.push_back(moving_case(*group, options, false));
             group->streamed.push_back(moving_case(*group, options, true));
         }
