@@ -65,6 +65,24 @@ class SignalTest(JoydemoTerminalTest):
         super().setUp()
         self.cases_dir = self.work_dir
 
+    def begin_with_hang_ups_ignored(self, program, environment=""):
+        """A tmux server whose shell ignores SIGHUP, and so `program`, started from it with
+        `environment` (lines of the shell) set, does too. The script ends with the program,
+        its standard error in `err` and its status in `status`: nothing is left to wait on a
+        terminal that went."""
+        script = os.path.join(self.cases_dir, "hang_up.sh")
+        with open(script, "w", encoding="utf-8") as out:
+            out.write(f"cd {shlex.quote(self.cases_dir)} || exit 1\n"
+                      "trap '' HUP\n"
+                      f"{environment}"
+                      f"{run_recording_pid(program)[0]} 2> err\n"
+                      "echo $? > status.tmp; mv status.tmp status\n")
+        self.work_dir = self.cases_dir
+        self.server = TmuxServer(self.width, self.height, f"sh {shlex.quote(script)}",
+                                 self.cases_dir)
+        self.addCleanup(self.server.close)
+        self.pane = self.server.pane()
+
     def read_bytes(self, name):
         with open(os.path.join(self.work_dir, name), "rb") as source:
             return source.read()
@@ -190,22 +208,11 @@ def running(pid):
 
 class JoydemoDeadTerminal(SignalTest):
     def test_a_hang_up_with_sighup_ignored_ends_it_as_a_lost_output(self):
-        # The shell ignores SIGHUP, and so joydemo, started from it, does too. The
-        # script ends with joydemo: nothing is left to wait on the terminal that went.
-        script = os.path.join(self.cases_dir, "hang_up.sh")
-        with open(script, "w", encoding="utf-8") as out:
-            out.write(f"cd {shlex.quote(self.cases_dir)} || exit 1\n"
-                      "trap '' HUP\n"
-                      f"export JOYDEMO_DEVICE={shlex.quote(os.path.join(self.cases_dir, 'js0'))}\n"
-                      f"{run_recording_pid([self.joydemo])[0]} 2> err\n"
-                      "echo $? > status.tmp; mv status.tmp status\n")
-        self.stick = VirtualStick(os.path.join(self.cases_dir, "js0"))
+        device = os.path.join(self.cases_dir, "js0")
+        self.stick = VirtualStick(device)
         self.addCleanup(self.stick.close)
-        self.work_dir = self.cases_dir
-        self.server = TmuxServer(self.width, self.height, f"sh {shlex.quote(script)}",
-                                 self.cases_dir)
-        self.addCleanup(self.server.close)
-        self.pane = self.server.pane()
+        self.begin_with_hang_ups_ignored([self.joydemo],
+                                         f"export JOYDEMO_DEVICE={shlex.quote(device)}\n")
         # The calibration waits for a button: nothing is drawn that could fail.
         self.wait_screen(calibration_screen(1), "the calibration screen")
         pid = int(self.read_file("pid"))
@@ -241,17 +248,7 @@ class JoypadDeadTerminal(SignalTest):
     def test_a_hang_up_with_sighup_ignored_ends_it_as_a_lost_screen(self):
         # As for joydemo: the terminal that went took joypad's screen with it, which is no
         # quit of the user's; the end says so and gives status 1.
-        script = os.path.join(self.cases_dir, "hang_up.sh")
-        with open(script, "w", encoding="utf-8") as out:
-            out.write(f"cd {shlex.quote(self.cases_dir)} || exit 1\n"
-                      "trap '' HUP\n"
-                      f"{run_recording_pid([program_path('joypad'), 'pad'])[0]} 2> err\n"
-                      "echo $? > status.tmp; mv status.tmp status\n")
-        self.work_dir = self.cases_dir
-        self.server = TmuxServer(self.width, self.height, f"sh {shlex.quote(script)}",
-                                 self.cases_dir)
-        self.addCleanup(self.server.close)
-        self.pane = self.server.pane()
+        self.begin_with_hang_ups_ignored([program_path("joypad"), "pad"])
         wait_for(lambda: "X 128 Y 128" in status_line(self.pane), "joypad's status",
                  on_timeout=self.pane.dump)
         pid = int(self.read_file("pid"))
