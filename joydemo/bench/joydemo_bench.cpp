@@ -1028,23 +1028,20 @@ int main(int argc, char** argv) {
     options.input_fs = beside_this_program(argv[0], "fake_input_fs");
     for (int index = 1; index < argc; index += 2) {
         const std::string option = argv[index];
+        // The options without a value take one place, not two.
+        bool flag = true;
         if (option == "--count-calls") {
             options.count_calls = true;
-            --index;
-            continue;
-        }
-        if (option == "--fifo-only") {
+        } else if (option == "--fifo-only") {
             options.fifo_only = true;
-            --index;
-            continue;
-        }
-        if (option == "--no-evtest") {
+        } else if (option == "--no-evtest") {
             options.evtest = "-";
-            --index;
-            continue;
-        }
-        if (option == "--pin") {
+        } else if (option == "--pin") {
             options.pin = true;
+        } else {
+            flag = false;
+        }
+        if (flag) {
             --index;
             continue;
         }
