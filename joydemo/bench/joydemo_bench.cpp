@@ -1202,7 +1202,10 @@ int main(int argc, char** argv) {
             waitpid(group->evtest->pid, &status, 0);
         }
         for (Subject& subject : group->programs) {
-            kill(subject.pid, SIGTERM);
+            // The whole process group, which is the program's session: strace, which
+            // starts the program with --count-calls, holds fatal signals off while it
+            // writes to a file, so only the program's own end ends it.
+            kill(-subject.pid, SIGTERM);
             group->bench.pump(std::chrono::milliseconds{100});
             int status = 0;
             waitpid(subject.pid, &status, 0);
