@@ -186,7 +186,8 @@ TEST_F(EventNodes, AFloodIsReadABoundedNumberOfRecordsASample) {
     EXPECT_EQ(joystick.sample().axes[0], 255);
     EXPECT_EQ(joystick.wake_fd(), -1);  // in motion: read at the next sample too
     joystick.sample();
-    EXPECT_GE(joystick.wake_fd(), 0);
+    EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
+    EXPECT_GE(joystick.wake_fd(), 0);  // watched by a program that sleeps until it moves
 }
 
 TEST_F(EventNodes, AnEventDeviceThatIsNoJoystickIsNotReadEvenWhenNamed) {
@@ -266,6 +267,7 @@ TEST_F(EventNodes, AFileThatAnswersTheIoctlsIsTakenInTheModeOfTheKernelsNodes) {
     // Opened by its path, as when named or plugged in again.
     LinuxJoystick joystick(in_directory("event1"), clock_, OpenRule::any_device, probe_);
     EXPECT_EQ(joystick.sample().axes[0], 128);
+    joystick.unchanged_until();
     EXPECT_GE(joystick.wake_fd(), 0);
 }
 

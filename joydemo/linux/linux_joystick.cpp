@@ -69,7 +69,13 @@ JoystickState LinuxJoystick::sample() {
             (next_look != std::chrono::nanoseconds::max() && clock_.now() >= next_look)) {
             const SourceRead read = read_source();
             ran_dry_ = read.drained || read.loss != SourceRead::Loss::none;
-            watching_ = ran_dry_ && !read.news;
+            // A device that is there and quiet is not watched either: a program in motion
+            // reads it at the next sample point, which costs one read, where a watch costs a
+            // poll of it before the wait and another once the wait times out (a dear round
+            // trip where a filesystem serves the node). A program that goes to sleep until
+            // the stick changes watches it again (unchanged_until). A device lost or away is
+            // watched for its return.
+            watching_ = ran_dry_ && !read.news && !read.fruitless;
             if (woken_ && read.fruitless && read.loss == SourceRead::Loss::none) {
                 paused_ = true;
                 paused_until_ = clock_.now() + fruitless_wake_pause;

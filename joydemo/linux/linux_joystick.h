@@ -12,11 +12,12 @@
 // stick to move sleeps until it does. A wake only says that something came: the sample
 // reads it, so that what is read is what the stick is at the sample point, and the records
 // of one push reach the program's samples one lot at a time, however the waits fall. A
-// sample right after a wait that found the device quiet reads nothing. While records keep
-// coming (a stick in motion sends some every sample) the device is not watched: the next
-// sample reads them, and the wait in between ends on time alone, once; a program that goes
-// to sleep until the stick changes watches it again, so that a pad that reports all the
-// time while it rests wakes it once a report, not once a sample. A device that never
+// sample right after a wait that found the device quiet reads nothing. Once read, the
+// device is not watched, whether records came (a stick in motion sends some every sample)
+// or it was quiet (a stick held over): the next sample reads it, and the wait in between
+// ends on time alone, once, with no look at the device before and after; a program that
+// goes to sleep until the stick changes watches it again, so that a pad that reports all
+// the time while it rests wakes it once a report, not once a sample. A device that never
 // runs dry is read a bounded amount per sample and not watched either, so it cannot keep
 // the clock from sleeping; and one that wakes the clock and then gives not even a record
 // (its poll says readable, its read says EAGAIN, or it gives a byte at a time) is not
@@ -78,9 +79,10 @@ class LinuxJoystick final : public Joystick, public WakeSource, public QuietWatc
     JoystickState state_;
     // Whether the last wait watched the device and found it quiet.
     bool watched_and_quiet_ = false;
-    // News will come by a wake: the device was just opened, or the last read ran it dry
-    // and took nothing, or lost it. Not so after records (more follow within a sample) or
-    // a read that stopped at the bound.
+    // News will come by a wake: the device was just opened, or lost, or away, or the
+    // program sleeps until it changes. Not so after a read that found it there, in motion
+    // (more records follow within a sample), quiet or stopped at the bound: the next sample
+    // reads it.
     bool watching_ = false;
     // The last read took all there was (or lost the device), so that a wait that watches
     // it will say when more comes.

@@ -387,6 +387,9 @@ TEST_F(JoystickWake, AWakeLeavesTheReadToTheSampleAndAStickInMotionIsReadEverySa
     send(record(JS_EVENT_BUTTON, 1, 1));  // comes in before the sample point
     EXPECT_EQ(joystick.sample().buttons, (std::array<bool, 4>{true, true, false, false}));
     EXPECT_EQ(joystick.wake_fd(), -1) << "watched between samples while in motion";
+    // A stick held still in motion sends nothing; it is read at each sample all the same.
+    joystick.sample();
+    EXPECT_EQ(joystick.wake_fd(), -1) << "watched between samples while held";
 
     // About to sleep: watched from here on.
     EXPECT_EQ(joystick.unchanged_until(), std::chrono::nanoseconds::max());
@@ -468,6 +471,7 @@ TEST_F(JoystickWake, ASampleAfterAQuietWaitReadsNothingTheNextOneCatchesUp) {
     LinuxJoystick joystick(path_, clock_);
     open_writer();
     joystick.sample();
+    joystick.unchanged_until();           // the program sleeps until the stick changes
     send(record(JS_EVENT_BUTTON, 0, 1));  // comes in just after the wait looked
     joystick.watched(true);
     EXPECT_FALSE(joystick.sample().buttons[0]);
@@ -486,6 +490,7 @@ TEST_F(JoystickWake, AWakeForLessThanARecordLeavesTheDeviceUnwatchedForATick) {
     open_writer();
     joystick.sample();
     for (const std::string& given : {std::string{}, record(JS_EVENT_BUTTON, 0, 1).substr(0, 5)}) {
+        joystick.unchanged_until();  // the program sleeps until the stick changes
         ASSERT_GE(joystick.wake_fd(), 0);
         send(given);
         joystick.on_wake();
@@ -497,11 +502,13 @@ TEST_F(JoystickWake, AWakeForLessThanARecordLeavesTheDeviceUnwatchedForATick) {
         joystick.sample();
     }
     // The rest of the record, read by the sample after the wake.
+    joystick.unchanged_until();
     ASSERT_GE(joystick.wake_fd(), 0);
     send(record(JS_EVENT_BUTTON, 0, 1).substr(5));
     joystick.on_wake();
     EXPECT_TRUE(joystick.sample().buttons[0]);
     joystick.sample();
+    joystick.unchanged_until();
     EXPECT_GE(joystick.wake_fd(), 0) << "a whole record is no lie";
 }
 

@@ -98,8 +98,9 @@ struct SampleBytes {
 template <typename Feed>
 SampleBytes read_one_sample(int fd, std::size_t record_size, bool short_read_drains, Feed&& feed) {
     // A buffer of whole records of either kind keeps a read from splitting one that the
-    // writer sent whole.
-    std::array<char, 64 * std::lcm(JsEventDecoder::record_size, EvdevDecoder::record_size)> bytes{};
+    // writer sent whole. Left unfilled: only what a read gave is looked at, and a stick in
+    // motion is read every sample, mostly to be told EAGAIN.
+    std::array<char, 64 * std::lcm(JsEventDecoder::record_size, EvdevDecoder::record_size)> bytes;
     std::size_t bytes_left = records_per_sample * record_size;
     SampleBytes read;
     for (int read_count = 0;; ++read_count) {
