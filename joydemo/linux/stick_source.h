@@ -122,15 +122,16 @@ SampleBytes read_one_sample(int fd, std::size_t record_size, bool short_read_dra
             }
             continue;
         }
-        if (count < 0 && errno == EINTR) {
+        const int error = count < 0 ? errno : 0;
+        if (error == EINTR) {
             continue;
         }
-        if (count < 0 && errno == EAGAIN) {
+        if (error == EAGAIN) {
             read.end = ReadEnd::drained;
             return read;
         }
         read.end = count == 0 ? ReadEnd::ended : ReadEnd::failed;
-        read.error = count == 0 ? 0 : errno;
+        read.error = error;
         return read;
     }
 }
